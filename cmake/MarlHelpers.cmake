@@ -10,6 +10,11 @@ function(marl_warnings target)
   endif()
 endfunction()
 
+# Turns on moc/rcc/uic for a target that uses Qt (windows, GUI tests). Engine targets never do.
+function(marl_qt_target target)
+  set_target_properties(${target} PROPERTIES AUTOMOC ON AUTORCC ON AUTOUIC ON)
+endfunction()
+
 # marl_engine_library(NAME SOURCES ... [DEPS ...])
 # An engine library: standard C++ and POSIX only, never Qt.
 function(marl_engine_library name)
@@ -35,6 +40,7 @@ function(marl_add_test name)
   set(env "")
   if(ARG_GUI)
     set(env "QT_QPA_PLATFORM=offscreen")
+    marl_qt_target(${name})
   endif()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "${env}" TIMEOUT 300)
 endfunction()
