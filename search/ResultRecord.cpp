@@ -1,0 +1,137 @@
+#include "search/ResultRecord.h"
+
+#include <algorithm>
+
+#include "core/Text.h"
+#include "settings/UiText.h"
+
+namespace marl {
+
+namespace {
+
+constexpr std::string_view kNoExtensionKey = ".~~~";
+
+unsigned char UpperByte(char c) {
+    auto u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - ('a' - 'A')) : u;
+}
+
+// The folder text of the Extension column (" Folder" in English), made once per sort or call.
+std::string FolderExtensionText() { return " " + UiText("vCap4070"); }
+
+// ExtensionHide of a row without building a string for file rows.
+std::string_view ExtensionKey(const ResultRecord& row, const std::string& folderText) {
+    std::string_view ext = row.IsFolder() ? std::string_view(folderText) : NameExtension(row.Name);
+    return TrimView(ext).empty() ? kNoExtensionKey : ext;
+}
+
+int CompareNumbers(std::int64_t a, std::int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+
+int Sign(int v) { return v < 0 ? -1 : (v > 0 ? 1 : 0); }
+
+const std::string& OrEmpty(const std::shared_ptr<const std::string>& s) {
+    static const std::string kEmpty;
+    return s ? *s : kEmpty;
+}
+
+int CompareWith(const ResultRecord& a, const ResultRecord& b, int column, const std::string& folderText) {
+    switch (column) {
+        case ResultField::Name:
+            return Sign(CompareTextIgnoreAsciiCase(a.Name, b.Name));
+        case ResultField::Folder:
+            return Sign(CompareTextIgnoreAsciiCase(OrEmpty(a.Folder), OrEmpty(b.Folder)));
+        case ResultField::Extension:
+            return Sign(CompareTextIgnoreAsciiCase(ExtensionKey(a, folderText), ExtensionKey(b, folderText)));
+        case ResultField::Size:
+            return CompareNumbers(a.Size, b.Size);
+        case ResultField::Modified:
+            return CompareNumbers(a.Modified, b.Modified);
+        case ResultField::Database:
+            return Sign(CompareTextIgnoreAsciiCase(OrEmpty(a.Database), OrEmpty(b.Database)));
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+std::int32_t ResultRecord::Kind() const {
+    switch (TypeLetter) {
+        case 'f':
+            return ResultKind::Folder;
+        case 'a':
+            return ResultKind::File;
+        default:
+            return ResultKind::Link;
+    }
+}
+
+std::string ResultRecord::FullPath() const { return OrEmpty(Folder) + Name; }
+
+std::string_view NameExtension(std::string_view name) {
+    size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0) return {};
+    if (name.find('\\', dot + 1) != std::string_view::npos) return {};
+    return name.substr(dot);
+}
+
+int CompareTextIgnoreAsciiCase(std::string_view a, std::string_view b) {
+    size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        unsigned char x = UpperByte(a[i]);
+        unsigned char y = UpperByte(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() < b.size() ? -1 : (a.size() > b.size() ? 1 : 0);
+}
+
+std::string ResultText(const ResultRecord& row, int k, const LocaleFormats& lf) {
+    switch (k) {
+        case ResultField::Index:
+            return row.Index < 0 ? std::string() : std::to_string(row.Index);
+        case ResultField::Name:
+            return row.Name;
+        case ResultField::Folder:
+            return OrEmpty(row.Folder);
+        case ResultField::Extension:
+            return row.IsFolder() ? FolderExtensionText() : std::string(NameExtension(row.Name));
+        case ResultField::Size:
+            return row.Size == 0 ? std::string("0 Bytes") : FormatSize(row.Size, lf);
+        case ResultField::Modified:
+            return FormatDateTime(row.Modified, lf);
+        case ResultField::Database:
+            return OrEmpty(row.Database);
+        case ResultField::SizeHide:
+            return std::to_string(row.Size);
+        case ResultField::ExtensionHide: {
+            std::string folderText = FolderExtensionText();
+            return std::string(ExtensionKey(row, folderText));
+        }
+        case ResultField::TypeFile:
+            return std::string(1, row.TypeLetter);
+        case ResultField::ModifiedHide:
+            return std::to_string(row.Modified);
+        default:
+            return {};
+    }
+}
+
+int CompareResults(const ResultRecord& a, const ResultRecord& b, int column) {
+    std::string folderText = column == ResultField::Extension ? FolderExtensionText() : std::string();
+    return CompareWith(a, b, column, folderText);
+}
+
+void ResultList::Sort(int column, bool ascending) {
+    std::string folderText = FolderExtensionText();
+    if (ascending) {
+        std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {
+            return CompareWith(a, b, column, folderText) < 0;
+        });
+    } else {
+        std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {
+            return CompareWith(b, a, column, folderText) < 0;
+        });
+    }
+}
+
+}  // namespace marl
