@@ -42,7 +42,8 @@ std::int64_t NowLocalUnixSeconds();
 
 std::string FormatSize(std::int64_t bytes, const LocaleFormats& lf = CurrentLocale());
 std::string FormatCount(std::int64_t n, const LocaleFormats& lf = CurrentLocale());
-std::string FormatElapsed(std::int32_t ms, const LocaleFormats& lf = CurrentLocale());
+// Milliseconds are 64-bit so that runs longer than 24.8 days format correctly.
+std::string FormatElapsed(std::int64_t ms, const LocaleFormats& lf = CurrentLocale());
 std::int32_t ElapsedTextToSeconds(std::string_view text);
 // Short date, a blank and long time; only the date when the time is 00:00:00.
 std::string FormatDateTime(std::int64_t localUnixSeconds, const LocaleFormats& lf = CurrentLocale());
