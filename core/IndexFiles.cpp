@@ -1,0 +1,168 @@
+#include "core/IndexFiles.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "core/Format.h"
+#include "core/Text.h"
+
+namespace marl {
+
+namespace {
+
+constexpr std::string_view kSep = "[///]";
+
+// First separator at or after `from`; npos when there is none. memchr finds the candidate
+// '[' quickly, which matters because this runs for every line of a large entry file.
+size_t FindSeparator(std::string_view s, size_t from = 0) {
+    while (from + kSep.size() <= s.size()) {
+        const void* hit = std::memchr(s.data() + from, '[', s.size() - from - kSep.size() + 1);
+        if (hit == nullptr) return std::string_view::npos;
+        const size_t pos = static_cast<size_t>(static_cast<const char*>(hit) - s.data());
+        if (std::memcmp(s.data() + pos, kSep.data(), kSep.size()) == 0) return pos;
+        from = pos + 1;
+    }
+    return std::string_view::npos;
+}
+
+// Last separator that ends at or before `end`; npos when there is none.
+size_t FindSeparatorBackward(std::string_view s, size_t end) {
+    if (end > s.size()) end = s.size();
+    return end < kSep.size() ? std::string_view::npos : s.substr(0, end).rfind(kSep);
+}
+
+void AppendInteger(std::string& out, std::int64_t value) {
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, static_cast<size_t>(res.ptr - buf));
+}
+
+// Appends `text` without its carriage returns and line feeds, in whole runs.
+void AppendWithoutBreaks(std::string& out, std::string_view text) {
+    while (!text.empty()) {
+        const size_t brk = text.find_first_of("\r\n");
+        if (brk == std::string_view::npos) {
+            out.append(text);
+            return;
+        }
+        out.append(text.substr(0, brk));
+        text.remove_prefix(brk + 1);
+    }
+}
+
+// The part of a folder-file line after its first separator (the whole line when it has none).
+std::string_view PathOf(std::string_view line) {
+    const size_t sep = FindSeparator(line);
+    return sep == std::string_view::npos ? line : line.substr(sep + kSep.size());
+}
+
+// Removes the first blank of the line when it directly follows a tab: the tree view counts
+// leading tabs and blanks alike as indentation, so such a blank would deepen the node.
+void DropBlankAfterTab(std::string& line) {
+    const size_t blank = line.find(' ');
+    if (blank != std::string::npos && blank > 0 && line[blank - 1] == '\t') line.erase(blank, 1);
+}
+
+}  // namespace
+
+bool SplitFolderLine(std::string_view line, FolderLineView& out) {
+    const size_t sep = FindSeparator(line);
+    if (sep == std::string_view::npos) return false;
+    const auto number = ParseInt64(line.substr(0, sep));
+    if (!number) return false;
+    out.FolderNumber = *number;
+    out.Path = line.substr(sep + kSep.size());
+    return true;
+}
+
+bool SplitFileLine(std::string_view line, FileLineView& out) {
+    const size_t first = FindSeparator(line);
+    if (first == std::string_view::npos) return false;
+    const auto number = ParseInt64(line.substr(0, first));
+    if (!number) return false;
+    // Type, size and time never hold a separator but a name may, so the last three fields are
+    // taken from the end; whatever lies between them and the folder number is the name.
+    const size_t nameStart = first + kSep.size();
+    const size_t timeSep = FindSeparatorBackward(line, line.size());
+    if (timeSep == std::string_view::npos || timeSep < nameStart) return false;
+    const size_t sizeSep = FindSeparatorBackward(line, timeSep);
+    if (sizeSep == std::string_view::npos || sizeSep < nameStart) return false;
+    const size_t typeSep = FindSeparatorBackward(line, sizeSep);
+    if (typeSep == std::string_view::npos || typeSep < nameStart) return false;
+    out.FolderNumber = *number;
+    out.Name = line.substr(nameStart, typeSep - nameStart);
+    out.Type = line.substr(typeSep + kSep.size(), sizeSep - typeSep - kSep.size());
+    out.Size = line.substr(sizeSep + kSep.size(), timeSep - sizeSep - kSep.size());
+    out.Time = line.substr(timeSep + kSep.size());
+    return true;
+}
+
+void AppendFileLine(std::string& out, std::int64_t folderNumber, std::string_view name, char type,
+                    std::int64_t size, std::int64_t time) {
+    AppendInteger(out, folderNumber);
+    out.append(kSep);
+    AppendWithoutBreaks(out, name);
+    out.append(kSep);
+    if (type != '\r' && type != '\n') out.push_back(type);
+    out.append(kSep);
+    AppendInteger(out, size);
+    out.append(kSep);
+    AppendInteger(out, time);
+    out.push_back('\n');
+}
+
+void AppendFolderLine(std::string& out, std::int64_t folderNumber, std::string_view path) {
+    AppendInteger(out, folderNumber);
+    out.append(kSep);
+    AppendWithoutBreaks(out, path);
+    out.push_back('\n');
+}
+
+std::vector<std::string> BuildTreeLines(const std::vector<std::string>& prtLines) {
+    std::vector<std::string> tree;
+    if (prtLines.empty()) return tree;
+    tree.reserve(prtLines.size());
+    // The folder separator is whatever ends the first line (the "/" closing its path).
+    const char c = prtLines[0].empty() ? '/' : prtLines[0].back();
+    std::string_view root = PathOf(prtLines[0]);
+    tree.emplace_back(root);
+    for (size_t i = 1; i < prtLines.size(); ++i) {
+        const std::string_view path = PathOf(prtLines[i]);
+        std::string line;
+        if (root.find(path) != std::string_view::npos || path.find(root) != std::string_view::npos) {
+            // rel starts at the root's last character and is |P| - |R| long, so it holds one
+            // separator per level below the root and, after them, the folder's own name.
+            std::string_view rel;
+            if (path.size() > root.size()) {
+                const size_t start = root.empty() ? 0 : root.size() - 1;
+                rel = path.substr(start, path.size() - root.size());
+            }
+            const auto depth = static_cast<size_t>(CountChar(rel, c));
+            const std::string tabs(depth, '\t');
+            for (size_t n = 0; n < depth; ++n) rel.remove_prefix(rel.find(c) + 1);
+            line = tabs;
+            if (rel.empty()) {
+                root = path;
+                line += tabs;
+                line += path;
+            } else {
+                line += rel;
+            }
+        } else {
+            root = path;
+            line = path;
+        }
+        tree.push_back(std::move(line));
+    }
+    for (std::string& line : tree) DropBlankAfterTab(line);
+    return tree;
+}
+
+bool BuildTreeFile(const std::string& prtPath, const std::string& treePath) {
+    const std::string content = ReadFileBytes(prtPath);
+    if (content.size() < 3) return false;
+    WriteFileAtomic(treePath, JoinLines(BuildTreeLines(SplitLines(content))));
+    return true;
+}
+
+}  // namespace marl

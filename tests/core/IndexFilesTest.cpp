@@ -1,0 +1,138 @@
+#include "core/IndexFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/Error.h"
+#include "core/Text.h"
+
+namespace marl {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(IndexFilesTest, FileLineWrittenAndSplitBack) {
+    const struct {
+        std::string Name;
+        char Type;
+        std::int64_t Size, Time;
+        const char* Line;      // as written, with its line feed
+        const char* ReadName;  // the name the reader gets back
+    } cases[] = {
+        {"notes.txt", 'a', 120, 1680000000, "3[///]notes.txt[///]a[///]120[///]1680000000\n", "notes.txt"},
+        {"old", 'f', 4096, -86400, "0[///]old[///]f[///]4096[///]-86400\n", "old"},
+        {"bad\rname\n.txt", 'A', 7, 0, "12[///]badname.txt[///]A[///]7[///]0\n", "badname.txt"},
+        {"\r\n", 'a', 0, 1, "1[///][///]a[///]0[///]1\n", ""},
+        // A name holding separators keeps them: the reader takes the last three fields from the end.
+        {"x[///]a[///]1[///]2", 'a', 5, 6, "2[///]x[///]a[///]1[///]2[///]a[///]5[///]6\n", "x[///]a[///]1[///]2"},
+        {"[///]", 'F', 9, 10, "4[///][///][///]F[///]9[///]10\n", "[///]"},
+    };
+    for (const auto& c : cases) {
+        std::string out = "prefix\n";
+        AppendFileLine(out, std::stoll(std::string(c.Line, std::string_view(c.Line).find('['))), c.Name, c.Type,
+                       c.Size, c.Time);
+        EXPECT_EQ(out, std::string("prefix\n") + c.Line) << "name=" << c.Name;
+
+        std::string_view line(c.Line);
+        line.remove_suffix(1);
+        FileLineView view;
+        ASSERT_TRUE(SplitFileLine(line, view)) << c.Line;
+        EXPECT_EQ(view.Name, c.ReadName);
+        EXPECT_EQ(view.Type, std::string(1, c.Type));
+        EXPECT_EQ(view.Size, std::to_string(c.Size));
+        EXPECT_EQ(view.Time, std::to_string(c.Time));
+    }
+}
+
+TEST(IndexFilesTest, FolderLineWrittenAndSplitBack) {
+    std::string out;
+    AppendFolderLine(out, 0, "/home/u/");
+    AppendFolderLine(out, 17, "/home/u/a\rb\n[///]c/");
+    EXPECT_EQ(out, "0[///]/home/u/\n17[///]/home/u/ab[///]c/\n");
+
+    FolderLineView view;
+    ASSERT_TRUE(SplitFolderLine("17[///]/home/u/ab[///]c/", view));
+    EXPECT_EQ(view.FolderNumber, 17);
+    EXPECT_EQ(view.Path, "/home/u/ab[///]c/");
+}
+
+TEST(IndexFilesTest, MalformedLinesAreRejected) {
+    const char* badFolderLines[] = {"", "/home/u/", "x[///]/a/", "[///]/a/", "1 [///]/a/", "1[//]/a/"};
+    for (const char* l : badFolderLines) {
+        FolderLineView view;
+        EXPECT_FALSE(SplitFolderLine(l, view)) << "line='" << l << "'";
+    }
+    const char* badFileLines[] = {
+        "",
+        "0[///]name[///]a[///]1",  // time missing
+        "0[///]name",
+        "z[///]name[///]a[///]1[///]2",
+        "[///]name[///]a[///]1[///]2",
+        ";Databases - NOT EDIT - v.2020",
+    };
+    for (const char* l : badFileLines) {
+        FileLineView view;
+        EXPECT_FALSE(SplitFileLine(l, view)) << "line='" << l << "'";
+    }
+}
+
+struct TreeCase {
+    const char* Title;
+    std::vector<std::string> Prt;
+    std::vector<std::string> Tree;
+};
+
+TEST(IndexFilesTest, TreeOutline) {
+    const TreeCase cases[] = {
+        {"nested folders",
+         {"0[///]/home/u/", "1[///]/home/u/docs/", "2[///]/home/u/docs/old/", "3[///]/home/u/pics/"},
+         {"/home/u/", "\tdocs", "\t\told", "\tpics"}},
+        {"second unrelated root starts a new top-level line",
+         {"0[///]/home/u/", "1[///]/home/u/a/", "2[///]/srv/data/", "3[///]/srv/data/b/c/"},
+         {"/home/u/", "\ta", "/srv/data/", "\t\tc"}},
+        {"blank after the indentation is dropped, other blanks stay",
+         {"0[///]/home/my u/", "1[///]/home/my u/ lead/", "2[///]/home/my u/ lead/x y/"},
+         {"/home/my u/", "\tlead", "\t\tx y"}},
+        {"a path inside the root becomes the new root",
+         {"0[///]/home/u/docs/", "1[///]/home/u/", "2[///]/home/u/z/"},
+         {"/home/u/docs/", "/home/u/", "\tz"}},
+        {"single root", {"0[///]/"}, {"/"}},
+        {"no lines", {}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(BuildTreeLines(c.Prt), c.Tree) << c.Title;
+}
+
+class IndexFilesDirTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/marl-indexfiles-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        m_dir = tmpl;
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+    std::string Path(const char* name) const { return (m_dir / name).string(); }
+
+    fs::path m_dir;
+};
+
+TEST_F(IndexFilesDirTest, TreeFileFromFolderFile) {
+    WriteFileAtomic(Path("db.prt"), "0[///]/home/u/\n1[///]/home/u/docs/\n2[///]/home/u/docs/ old/\n");
+    ASSERT_TRUE(BuildTreeFile(Path("db.prt"), Path("tree.txt")));
+    EXPECT_EQ(ReadFileBytes(Path("tree.txt")), "/home/u/\n\tdocs\n\t\told\n");
+}
+
+TEST_F(IndexFilesDirTest, TinyFolderFileWritesNoTree) {
+    WriteFileAtomic(Path("tree.txt"), "previous\n");
+    for (const char* content : {"", "0\n", "ab"}) {
+        WriteFileAtomic(Path("db.prt"), content);
+        EXPECT_FALSE(BuildTreeFile(Path("db.prt"), Path("tree.txt"))) << "content='" << content << "'";
+        EXPECT_EQ(ReadFileBytes(Path("tree.txt")), "previous\n");
+    }
+    EXPECT_THROW(BuildTreeFile(Path("missing.prt"), Path("tree.txt")), Error);
+}
+
+}  // namespace
+}  // namespace marl
