@@ -1,0 +1,157 @@
+#include "indexer/FolderWalker.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+#include "core/IndexFiles.h"
+
+namespace marl {
+
+namespace {
+
+// Closes a directory stream on every way out of a listing, including a write error.
+class DirCloser {
+public:
+    explicit DirCloser(DIR* dir) : m_dir(dir) {}
+    ~DirCloser() { ::closedir(m_dir); }
+    DirCloser(const DirCloser&) = delete;
+    DirCloser& operator=(const DirCloser&) = delete;
+
+private:
+    DIR* m_dir;
+};
+
+bool IsDotOrDotDot(const char* name) {
+    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+}  // namespace
+
+FolderWalker::FolderWalker(IndexOutput& output, WalkState& walk, IndexProgress& progress, RunState& runState,
+                           std::function<void()> pump, const LocaleFormats& locale)
+    : m_output(output),
+      m_walk(walk),
+      m_progress(progress),
+      m_run(runState),
+      m_pump(std::move(pump)),
+      m_locale(locale) {}
+
+void FolderWalker::IndexMachine(std::string_view path) {
+    m_path.assign(path);
+    if (m_path.empty() || m_path.back() != '/') m_path.push_back('/');
+    Walk(0);
+}
+
+void FolderWalker::Walk(size_t depth) {
+    if (m_pump) m_pump();
+    if (!m_run.IndexingActive) return;
+
+    m_lineWritten = m_walk.LastFolderWritten == m_path;
+    if (m_levels.size() <= depth) m_levels.emplace_back();
+    Level& level = m_levels[depth];
+    level.Names.clear();
+    level.Folders.clear();
+
+    if (!ReadFolder(depth, level)) return;
+    WriteFolderEntries(level);
+    for (const FolderEntry& entry : level.Folders) {
+        if (!entry.Descend) continue;
+        size_t base = m_path.size();
+        m_path.append(level.Names, entry.NameOffset, entry.NameLength).push_back('/');
+        Walk(depth + 1);
+        m_path.resize(base);
+    }
+}
+
+// Reads the folder once: non-folder entries are written at once, folder entries and links
+// to folders are kept in `level` for the second half. False when a stop request came.
+bool FolderWalker::ReadFolder(size_t depth, Level& level) {
+    int fd = -1;
+    if (depth == 0) {
+        // An included folder may itself be reached through a link; that one is followed.
+        fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        // Below it, a folder replaced by a link since it was listed must not be entered:
+        // drop the final "/" so that O_NOFOLLOW applies to the last component.
+        m_path.back() = '\0';
+        fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        m_path.back() = '/';
+    }
+    if (fd < 0) return true;  // unreadable or gone: the folder contributes no lines
+    DIR* dir = ::fdopendir(fd);
+    if (dir == nullptr) {
+        ::close(fd);
+        return true;
+    }
+    DirCloser closer(dir);
+
+    while (const dirent* de = ::readdir(dir)) {
+        const char* name = de->d_name;
+        if (IsDotOrDotDot(name)) continue;
+        if (!m_run.IndexingActive) return false;
+        struct stat st {};
+        if (::fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;  // vanished meanwhile
+        std::int64_t time = FileTimeToLocalUnixSeconds(st.st_mtim.tv_sec, m_locale);
+        bool isLink = S_ISLNK(st.st_mode);
+        bool isFolder = S_ISDIR(st.st_mode);
+        if (isLink) {
+            struct stat target {};
+            isFolder = ::fstatat(fd, name, &target, 0) == 0 && S_ISDIR(target.st_mode);
+        }
+        std::string_view nameView(name);
+        if (isFolder) {
+            level.Folders.push_back({static_cast<std::uint32_t>(level.Names.size()),
+                                     static_cast<std::uint32_t>(nameView.size()), st.st_size, time, isLink, false});
+            level.Names.append(nameView);
+            continue;
+        }
+        EnsureFolderLine();
+        m_output.FileLine(m_walk.FolderCounter, nameView, isLink ? kTypeLink : kTypeFile, st.st_size, time);
+        CountItem(nameView);
+    }
+    return true;
+}
+
+void FolderWalker::WriteFolderEntries(Level& level) {
+    for (FolderEntry& entry : level.Folders) {
+        if (!m_run.IndexingActive) return;
+        std::string_view name = std::string_view(level.Names).substr(entry.NameOffset, entry.NameLength);
+        EnsureFolderLine();
+        if (!entry.IsLink && IsExcluded(name)) continue;
+        entry.Descend = !entry.IsLink;
+        m_output.FileLine(m_walk.FolderCounter, name, entry.IsLink ? kTypeFolderLink : kTypeFolder, entry.Size,
+                          entry.Time);
+        CountItem(name);
+    }
+}
+
+// A folder's line goes out when its first entry does, so folders without entries get none.
+void FolderWalker::EnsureFolderLine() {
+    if (m_lineWritten) return;
+    ++m_walk.FolderCounter;
+    m_walk.LastFolderWritten = m_path;
+    m_output.FolderLine(m_walk.FolderCounter, m_path);
+    m_lineWritten = true;
+}
+
+void FolderWalker::CountItem(std::string_view name) {
+    m_progress.LastItemPath.assign(m_path).append(name);
+    ++m_progress.ItemCount;
+}
+
+bool FolderWalker::IsExcluded(std::string_view name) const {
+    size_t length = m_path.size() + name.size() + 1;
+    for (const std::string& excluded : m_walk.ExcludeList) {
+        if (excluded.size() == length && excluded.back() == '/' &&
+            excluded.compare(0, m_path.size(), m_path) == 0 &&
+            excluded.compare(m_path.size(), name.size(), name) == 0)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace marl
