@@ -1,0 +1,100 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "search/ResultRecord.h"
+#include "settings/UiText.h"
+
+namespace marl {
+namespace {
+
+ResultRecord Row(std::string name, char type, std::int64_t size = 0, std::int64_t time = 0,
+                 std::string folder = "/f/", std::string db = "Db") {
+    ResultRecord r;
+    r.Name = std::move(name);
+    r.TypeLetter = type;
+    r.Size = size;
+    r.Modified = time;
+    r.Folder = std::make_shared<const std::string>(std::move(folder));
+    r.Database = std::make_shared<const std::string>(std::move(db));
+    return r;
+}
+
+TEST(ResultRecord, DisplayTexts) {
+    ResetLang();
+    LocaleFormats en;
+    ResultRecord file = Row("a.tar.gz", 'a', 2048, 1700000000, "/home/u/", "Home");
+    EXPECT_EQ(ResultText(file, ResultField::Index, en), "");
+    EXPECT_EQ(ResultText(file, ResultField::Name, en), "a.tar.gz");
+    EXPECT_EQ(ResultText(file, ResultField::Folder, en), "/home/u/");
+    EXPECT_EQ(ResultText(file, ResultField::Extension, en), ".gz");
+    EXPECT_EQ(ResultText(file, ResultField::Size, en), FormatSize(2048, en));
+    EXPECT_EQ(ResultText(file, ResultField::Modified, en), FormatDateTime(1700000000, en));
+    EXPECT_EQ(ResultText(file, ResultField::Database, en), "Home");
+    EXPECT_EQ(ResultText(file, ResultField::SizeHide, en), "2048");
+    EXPECT_EQ(ResultText(file, ResultField::ExtensionHide, en), ".gz");
+    EXPECT_EQ(ResultText(file, ResultField::TypeFile, en), "a");
+    EXPECT_EQ(ResultText(file, ResultField::ModifiedHide, en), "1700000000");
+    EXPECT_EQ(ResultText(file, 11, en), "");
+    EXPECT_EQ(file.FullPath(), "/home/u/a.tar.gz");
+
+    ResultRecord folder = Row("docs", 'f');
+    EXPECT_EQ(ResultText(folder, ResultField::Extension, en), " Folder");
+    EXPECT_EQ(ResultText(folder, ResultField::ExtensionHide, en), " Folder");
+    EXPECT_EQ(ResultText(folder, ResultField::Size, en), "0 Bytes");
+    ResultRecord plain = Row("README", 'A');
+    EXPECT_EQ(ResultText(plain, ResultField::ExtensionHide, en), ".~~~");
+    plain.Index = 42;
+    EXPECT_EQ(ResultText(plain, ResultField::Index, en), "42");
+
+    EXPECT_EQ(Row("x", 'f').Kind(), ResultKind::Folder);
+    EXPECT_EQ(Row("x", 'a').Kind(), ResultKind::File);
+    EXPECT_EQ(Row("x", 'A').Kind(), ResultKind::Link);
+    EXPECT_EQ(Row("x", 'F').Kind(), ResultKind::Link);
+}
+
+TEST(ResultRecord, NameExtensionTable) {
+    const struct {
+        const char* name;
+        const char* ext;
+    } cases[] = {
+        {"a.tar.gz", ".gz"}, {".bashrc", ""}, {"README", ""}, {"a.", "."}, {"a.b\\c", ""},
+        {"x.d\\ir.txt", ".txt"}, {"..", "."}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameExtension(c.name), c.ext) << "name '" << c.name << "'";
+}
+
+TEST(ResultRecord, CompareByColumn) {
+    ResetLang();
+    ResultRecord a = Row("apple.TXT", 'a', 9, 200, "/B/", "x");
+    ResultRecord b = Row("Banana.pdf", 'a', 10, 100, "/a/", "Y");
+    ResultRecord dir = Row("zdir", 'f');
+    ResultRecord none = Row("Makefile", 'a');
+    EXPECT_EQ(CompareResults(a, b, ResultField::Name), -1);   // case ignored
+    EXPECT_EQ(CompareResults(a, b, ResultField::Folder), 1);
+    EXPECT_EQ(CompareResults(a, b, ResultField::Extension), 1);  // ".TXT" after ".pdf"
+    EXPECT_EQ(CompareResults(a, b, ResultField::Size), -1);      // 9 before 10
+    EXPECT_EQ(CompareResults(a, b, ResultField::Modified), 1);
+    EXPECT_EQ(CompareResults(a, b, ResultField::Database), -1);
+    EXPECT_EQ(CompareResults(dir, a, ResultField::Extension), -1);  // " Folder" first
+    EXPECT_EQ(CompareResults(none, a, ResultField::Extension), 1);  // ".~~~" last
+    for (int col : {0, 7, 8, 9, 10}) EXPECT_EQ(CompareResults(a, b, col), 0) << "column " << col;
+    EXPECT_EQ(CompareTextIgnoreAsciiCase("ab", "abc"), -1);
+    EXPECT_GT(CompareTextIgnoreAsciiCase("\xc3\xa9", "z"), 0);  // bytes above 0x7F compare unsigned
+    EXPECT_NE(CompareTextIgnoreAsciiCase("\xc3\x89", "\xc3\xa9"), 0);
+
+    ResultList list;
+    list.Rows = {none, a, dir, b, Row("c.pdf", 'a')};
+    list.Sort(ResultField::Extension);
+    std::string order;
+    for (const auto& r : list.Rows) order += r.Name + " ";
+    EXPECT_EQ(order, "zdir Banana.pdf c.pdf apple.TXT Makefile ");  // stable among equal keys
+    list.Sort(ResultField::Extension, false);
+    order.clear();
+    for (const auto& r : list.Rows) order += r.Name + " ";
+    EXPECT_EQ(order, "Makefile apple.TXT Banana.pdf c.pdf zdir ");
+}
+
+}  // namespace
+}  // namespace marl
