@@ -1,0 +1,109 @@
+#include "views/ResultListModel.h"
+
+#include "core/Format.h"
+#include "settings/UiText.h"
+
+namespace marl {
+
+namespace {
+
+// Header titles of columns 1..6 come from the text table, so a language change shows at once.
+constexpr const char* kResultTitleKeys[] = {"vCap0500", "vCap0510", "vCap0520", "vCap0530", "vCap0540", "vCap0550"};
+constexpr const char* kTreeTitleKeys[] = {"vCap1400", "vCap1410", "vCap1420", "vCap1430", "vCap1440", "vCap1450"};
+
+}  // namespace
+
+ResultListModel::ResultListModel(Variant variant, QObject* parent) : RowTableModel(parent), m_variant(variant) {}
+
+int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+
+int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+
+QVariant ResultListModel::data(const QModelIndex& index, int role) const {
+    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown) return {};
+    const int column = index.column();
+    if (column == 0) {
+        if (m_variant == Variant::TreeFiles) return QString();
+        return QString::fromStdString(FormatCount(index.row() + 1));
+    }
+    return QString::fromStdString(ResultText(Row(index.row()), column));
+}
+
+QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    const bool tree = m_variant == Variant::TreeFiles;
+    switch (section) {
+        case 0:
+            return tree ? QString() : QStringLiteral(" #");
+        case 7:
+            return QStringLiteral("Size (Hide)");
+        case 8:
+            return QStringLiteral("Extension (Hide)");
+        case 9:
+            return QStringLiteral("TypeFile (Hide)");
+        case 10:
+            return tree ? QStringLiteral("ModifiedHide") : QStringLiteral("Modified(hide)");
+        default:
+            break;
+    }
+    if (section >= 1 && section <= 6) {
+        const char* key = (tree ? kTreeTitleKeys : kResultTitleKeys)[section - 1];
+        return QString::fromStdString(UiText(key));
+    }
+    return {};
+}
+
+void ResultListModel::Clear() {
+    beginResetModel();
+    m_list.Clear();
+    m_list.Rows.shrink_to_fit();
+    m_shown = 0;
+    endResetModel();
+}
+
+void ResultListModel::Append(ResultRecord row) { m_list.Rows.push_back(std::move(row)); }
+
+void ResultListModel::Flush() {
+    const int total = static_cast<int>(m_list.Rows.size());
+    if (total == m_shown) return;
+    beginInsertRows({}, m_shown, total - 1);
+    m_shown = total;
+    endInsertRows();
+}
+
+void ResultListModel::Sort(int column, bool ascending) {
+    Flush();
+    std::vector<ResultRecord>& rows = m_list.Rows;
+    const size_t n = rows.size();
+    if (n < 2) return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    // The engine's sort keeps its fast comparison; the row slot Index carries each row's old
+    // position through it, so that the selection and focus can follow their rows.
+    std::vector<std::int64_t> savedIndex(n);
+    for (size_t i = 0; i < n; ++i) {
+        savedIndex[i] = rows[i].Index;
+        rows[i].Index = static_cast<std::int64_t>(i);
+    }
+    m_list.Sort(column, ascending);
+    std::vector<int> newPosition(n);
+    for (size_t j = 0; j < n; ++j) {
+        const auto old = static_cast<size_t>(rows[j].Index);
+        newPosition[old] = static_cast<int>(j);
+        rows[j].Index = savedIndex[old];
+    }
+    MovePersistentRows(newPosition);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void ResultListModel::RowsChanged() {
+    if (m_shown > 0) emit dataChanged(index(0, 0), index(m_shown - 1, kColumnCount - 1));
+}
+
+std::int64_t ResultListModel::SizeOfRows(const std::vector<std::pair<int, int>>& spans) const {
+    std::int64_t sum = 0;
+    for (const auto& [first, last] : spans)
+        for (int r = first; r <= last && r < m_shown; ++r) sum += Row(r).Size;
+    return sum;
+}
+
+}  // namespace marl
