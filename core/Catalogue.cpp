@@ -17,8 +17,8 @@ namespace marl {
 
 namespace {
 
-constexpr size_t kKeyWidth = 16;     // every key, blanks included; the value starts after it
-constexpr size_t kBlockLines = 16;   // lines per database
+constexpr size_t kKeyWidth = 16;       // every key, blanks included; the value starts after it
+constexpr size_t kBlockLines = 16;     // lines per database
 constexpr size_t kFirstBlockLine = 3;  // 0-based index of the first block's first line
 
 // Keys in block order; the 16th line of a block is empty.
@@ -28,12 +28,29 @@ constexpr const char* kBlockKeys[kBlockLines - 1] = {
     "      TimeEvery:", "      StartDate:", "      StartTime:", "       RealName:", "             ID:"};
 
 enum BlockLine : size_t {
-    kActive, kName, kInclude, kExclude, kTotalItems, kSizeDatabase, kTimeIndex, kLastUpdate,
-    kScheduled, kEvery, kTimeEvery, kStartDate, kStartTime, kRealName, kId
+    kActive,
+    kName,
+    kInclude,
+    kExclude,
+    kTotalItems,
+    kSizeDatabase,
+    kTimeIndex,
+    kLastUpdate,
+    kScheduled,
+    kEvery,
+    kTimeEvery,
+    kStartDate,
+    kStartTime,
+    kRealName,
+    kId
 };
 
-const std::string& YesText() { return UiText("vCap4120"); }
-const std::string& NoText() { return UiText("vCap4110"); }
+const std::string& YesText() {
+    return UiText("vCap4120");
+}
+const std::string& NoText() {
+    return UiText("vCap4110");
+}
 
 // The value of a positional line: from the 17th character on, trimmed at both ends.
 std::string ValueOf(const std::string& line) {
@@ -41,8 +58,8 @@ std::string ValueOf(const std::string& line) {
 }
 
 std::string CatalogueError(const std::string& path, size_t lineNumber, const std::string& what) {
-    return "The database catalogue \"" + path + "\" is damaged at line " + std::to_string(lineNumber) + ": " +
-           what + ". Correct or remove the file and index again.";
+    return "The database catalogue \"" + path + "\" is damaged at line " + std::to_string(lineNumber) + ": " + what +
+           ". Correct or remove the file and index again.";
 }
 
 // A whole number or an error naming the file and the 1-based line.
@@ -62,11 +79,12 @@ SearchDbRow SearchRowFor(const DatabaseEntry& row, bool checked) {
     return s;
 }
 
-bool HasSearchRow(const DatabaseEntry& row) { return ParseInt64(row.TotalItems).value_or(0) > 0; }
+bool HasSearchRow(const DatabaseEntry& row) {
+    return ParseInt64(row.TotalItems).value_or(0) > 0;
+}
 
 // Reads the block that starts at 0-based line `b`; every line it needs exists.
-DatabaseEntry ReadBlock(const std::vector<std::string>& lines, size_t b, std::int64_t number,
-                        const std::string& path) {
+DatabaseEntry ReadBlock(const std::vector<std::string>& lines, size_t b, std::int64_t number, const std::string& path) {
     auto value = [&](BlockLine k) { return ValueOf(lines[b + k]); };
     auto lineNo = [&](BlockLine k) { return b + k + 1; };
     DatabaseEntry row;

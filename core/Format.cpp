@@ -25,15 +25,17 @@ constexpr std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-constexpr std::int64_t FloorMod(std::int64_t a, std::int64_t b) { return a - FloorDiv(a, b) * b; }
+constexpr std::int64_t FloorMod(std::int64_t a, std::int64_t b) {
+    return a - FloorDiv(a, b) * b;
+}
 
 // Days from 1970-01-01 to a proleptic Gregorian date (month 1..12), counted in 400-year eras.
 constexpr std::int64_t DaysFromCivil(std::int64_t y, std::int64_t m, std::int64_t d) {
     y -= m <= 2 ? 1 : 0;
     const std::int64_t era = FloorDiv(y, 400);
-    const std::int64_t yoe = y - era * 400;                                // 0..399
+    const std::int64_t yoe = y - era * 400;                                   // 0..399
     const std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;  // 0..365
-    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;          // 0..146096
+    const std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           // 0..146096
     return era * 146097 + doe - 719468;
 }
 
@@ -46,10 +48,10 @@ struct CivilDate {
 constexpr CivilDate CivilFromDays(std::int64_t z) {
     z += 719468;
     const std::int64_t era = FloorDiv(z, 146097);
-    const std::int64_t doe = z - era * 146097;                                  // 0..146096
+    const std::int64_t doe = z - era * 146097;                                       // 0..146096
     const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // 0..399
-    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);           // 0..365
-    const std::int64_t mp = (5 * doy + 2) / 153;                                // 0..11
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // 0..365
+    const std::int64_t mp = (5 * doy + 2) / 153;                                     // 0..11
     const int d = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
     const int m = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     return {yoe + era * 400 + (m <= 2 ? 1 : 0), m, d};
@@ -130,9 +132,13 @@ bool HasAmPm(std::string_view pattern) {
 
 }  // namespace
 
-const LocaleFormats& CurrentLocale() { return LocaleStorage(); }
+const LocaleFormats& CurrentLocale() {
+    return LocaleStorage();
+}
 
-void SetCurrentLocale(const LocaleFormats& formats) { LocaleStorage() = formats; }
+void SetCurrentLocale(const LocaleFormats& formats) {
+    LocaleStorage() = formats;
+}
 
 std::int64_t SystemUtcOffsetSeconds() {
     const std::time_t now = std::time(nullptr);
@@ -279,12 +285,24 @@ std::string FormatPattern(const LocalDateTime& dt, std::string_view pattern) {
         std::int64_t value = 0;
         size_t used = std::min<size_t>(run, 2);  // letters consumed, also the minimum digit count
         switch (c) {
-            case 'd': value = dt.Day; break;
-            case 'M': value = dt.Month; break;
-            case 'h': value = twelveHour ? hour12 : dt.Hour; break;
-            case 'H': value = dt.Hour; break;
-            case 'm': value = dt.Minute; break;
-            case 's': value = dt.Second; break;
+            case 'd':
+                value = dt.Day;
+                break;
+            case 'M':
+                value = dt.Month;
+                break;
+            case 'h':
+                value = twelveHour ? hour12 : dt.Hour;
+                break;
+            case 'H':
+                value = dt.Hour;
+                break;
+            case 'm':
+                value = dt.Minute;
+                break;
+            case 's':
+                value = dt.Second;
+                break;
             case 'y':
                 if (run >= 4) {
                     used = 4;
@@ -296,7 +314,9 @@ std::string FormatPattern(const LocalDateTime& dt, std::string_view pattern) {
                     used = 0;
                 }
                 break;
-            default: used = 0; break;
+            default:
+                used = 0;
+                break;
         }
         if (used == 0) {
             out.push_back(c);

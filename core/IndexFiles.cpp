@@ -97,8 +97,8 @@ bool SplitFileLine(std::string_view line, FileLineView& out) {
     return true;
 }
 
-void AppendFileLine(std::string& out, std::int64_t folderNumber, std::string_view name, char type,
-                    std::int64_t size, std::int64_t time) {
+void AppendFileLine(std::string& out, std::int64_t folderNumber, std::string_view name, char type, std::int64_t size,
+                    std::int64_t time) {
     AppendInteger(out, folderNumber);
     out.append(kSep);
     AppendWithoutBreaks(out, name);

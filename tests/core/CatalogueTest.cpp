@@ -1,11 +1,10 @@
-#include "core/Catalogue.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "core/Catalogue.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/Text.h"
@@ -34,10 +33,10 @@ protected:
 
     // A catalogue file with the given blocks; each block lists the 15 values after the keys.
     void WriteCatalogue(const std::string& count, const std::vector<std::vector<std::string>>& blocks) {
-        static const char* keys[15] = {"         Active:", "   NameDatabase:", "        Include:", "        Exclude:",
-                                       "     TotalItems:", "   SizeDatabase:", "      TimeIndex:", "     LastUpdate:",
-                                       "    ScheduledDB:", "          Every:", "      TimeEvery:", "      StartDate:",
-                                       "      StartTime:", "       RealName:", "             ID:"};
+        static const char* keys[15] = {
+            "         Active:", "   NameDatabase:", "        Include:", "        Exclude:", "     TotalItems:",
+            "   SizeDatabase:", "      TimeIndex:", "     LastUpdate:", "    ScheduledDB:", "          Every:",
+            "      TimeEvery:", "      StartDate:", "      StartTime:", "       RealName:", "             ID:"};
         std::string text = std::string(kFileHeader) + "\nNumberDatabases:" + count + "\n\n";
         for (const auto& b : blocks) {
             for (size_t i = 0; i < 15; ++i) text += keys[i] + b.at(i) + "\n";
@@ -54,8 +53,21 @@ protected:
 // LastUpdate, ScheduledDB, Every, TimeEvery, StartDate, StartTime, RealName, ID.
 std::vector<std::string> Block(std::string active, std::string name, std::string items, std::string size,
                                std::string lastUpdate, std::string realName, std::string scheduled = "False") {
-    return {active, name, "/home/u/[///]/srv/[///]", "/home/u/tmp/[///]", items, size, "01m 02s ", lastUpdate,
-            scheduled, "2", "1", "1680000000", "1680043200", realName, "<1234-ABCD><1234-ABCD>"};
+    return {active,
+            name,
+            "/home/u/[///]/srv/[///]",
+            "/home/u/tmp/[///]",
+            items,
+            size,
+            "01m 02s ",
+            lastUpdate,
+            scheduled,
+            "2",
+            "1",
+            "1680000000",
+            "1680043200",
+            realName,
+            "<1234-ABCD><1234-ABCD>"};
 }
 
 DatabaseEntry Row(const std::string& name, const std::string& realName, const std::string& items, bool active) {
@@ -229,8 +241,7 @@ TEST_F(CatalogueTest, ScheduledFlagFollowsTextThenCode) {
         const char* TypeSheduled;
         const char* Stored;
     } cases[] = {
-        {"Yes", "0", "True"},   {"No", "1", "False"},  {"Oui", "1", "True"},
-        {"Non", "0", "False"},  {"", "", "False"},
+        {"Yes", "0", "True"}, {"No", "1", "False"}, {"Oui", "1", "True"}, {"Non", "0", "False"}, {"", "", "False"},
     };
     for (const auto& c : cases) {
         DatabaseEntry r = Row("S", "sssssssssssss", "0", false);

@@ -1,5 +1,3 @@
-#include "core/Format.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +5,8 @@
 #include <limits>
 #include <ostream>
 #include <string>
+
+#include "core/Format.h"
 
 namespace marl {
 
@@ -34,10 +34,10 @@ TEST(FormatTest, FormatSizeUsesStrictThresholdsAndTwoDecimals) {
         {1025, "1 KB"},
         {1536, "1.5 KB"},
         {1280, "1.25 KB"},
-        {1029, "1 KB"},                 // 1.0049 rounds down to 1.00
-        {1034, "1.01 KB"},              // 1.0098 rounds up
-        {1045, "1.02 KB"},              // 1.0205 rounds to two decimals
-        {2047, "2 KB"},                 // 1.999 rounds up to a whole number
+        {1029, "1 KB"},     // 1.0049 rounds down to 1.00
+        {1034, "1.01 KB"},  // 1.0098 rounds up
+        {1045, "1.02 KB"},  // 1.0205 rounds to two decimals
+        {2047, "2 KB"},     // 1.999 rounds up to a whole number
         {1048576, "1024 KB"},
         {1048577, "1 MB"},
         {1073741824, "1024 MB"},
@@ -180,7 +180,7 @@ TEST(FormatTest, FormatDateTimePatterns) {
         const char* Pattern;
         const char* Text;
     } cases[] = {
-        {"yyyy-MM-dd", "2023-04-05"}, {"d.M.yy", "5.4.23"},  {"HH:mm:ss", "09:07:06"},
+        {"yyyy-MM-dd", "2023-04-05"}, {"d.M.yy", "5.4.23"},     {"HH:mm:ss", "09:07:06"},
         {"H:m:s", "9:7:6"},           {"hh:mm ap", "09:07 am"}, {"'at' HH 'o''clock'", "at 09 o'clock"},
         {"dd'' y", "05' y"},
     };

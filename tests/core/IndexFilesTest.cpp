@@ -1,5 +1,3 @@
-#include "core/IndexFiles.h"
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,6 +5,7 @@
 #include <vector>
 
 #include "core/Error.h"
+#include "core/IndexFiles.h"
 #include "core/Text.h"
 
 namespace marl {
@@ -32,8 +31,8 @@ TEST(IndexFilesTest, FileLineWrittenAndSplitBack) {
     };
     for (const auto& c : cases) {
         std::string out = "prefix\n";
-        AppendFileLine(out, std::stoll(std::string(c.Line, std::string_view(c.Line).find('['))), c.Name, c.Type,
-                       c.Size, c.Time);
+        AppendFileLine(out, std::stoll(std::string(c.Line, std::string_view(c.Line).find('['))), c.Name, c.Type, c.Size,
+                       c.Time);
         EXPECT_EQ(out, std::string("prefix\n") + c.Line) << "name=" << c.Name;
 
         std::string_view line(c.Line);
