@@ -16,16 +16,21 @@ namespace {
 constexpr std::size_t kKeyLength = 8;
 constexpr std::size_t kSeparatorChars = 2;
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+bool IsContinuation(unsigned char b) {
+    return (b & 0xC0) == 0x80;
+}
 
 // Byte length of the UTF-8 character starting at s[pos]. A byte that does not start a
 // well-formed sequence counts as one character, so any input moves forward.
 std::size_t CharLength(std::string_view s, std::size_t pos) {
     const auto b = static_cast<unsigned char>(s[pos]);
     std::size_t len = 1;
-    if ((b & 0xE0) == 0xC0) len = 2;
-    else if ((b & 0xF0) == 0xE0) len = 3;
-    else if ((b & 0xF8) == 0xF0) len = 4;
+    if ((b & 0xE0) == 0xC0)
+        len = 2;
+    else if ((b & 0xF0) == 0xE0)
+        len = 3;
+    else if ((b & 0xF8) == 0xF0)
+        len = 4;
     if (pos + len > s.size()) return 1;
     for (std::size_t i = 1; i < len; ++i) {
         if (!IsContinuation(static_cast<unsigned char>(s[pos + i]))) return 1;

@@ -33,11 +33,15 @@ std::string KeyOf(int number) {
     return buf;
 }
 
-LayoutLine Comment(std::string text) { return LayoutLine{std::move(text), {}, Kind::Text, nullptr, nullptr, nullptr}; }
+LayoutLine Comment(std::string text) {
+    return LayoutLine{std::move(text), {}, Kind::Text, nullptr, nullptr, nullptr};
+}
 LayoutLine TextLine(int key, Kind kind, std::optional<std::string>& f) {
     return LayoutLine{{}, KeyOf(key), kind, &f, nullptr, nullptr};
 }
-LayoutLine IntLine(int key, std::optional<int>& f) { return LayoutLine{{}, KeyOf(key), Kind::Int, nullptr, &f, nullptr}; }
+LayoutLine IntLine(int key, std::optional<int>& f) {
+    return LayoutLine{{}, KeyOf(key), Kind::Int, nullptr, &f, nullptr};
+}
 LayoutLine BoolLine(int key, std::optional<bool>& f) {
     return LayoutLine{{}, KeyOf(key), Kind::Bool, nullptr, nullptr, &f};
 }
@@ -217,7 +221,9 @@ std::string FormatIni(const IniSettings& settings) {
     return out;
 }
 
-void WriteIni(const std::string& path, const IniSettings& settings) { WriteFileAtomic(path, FormatIni(settings)); }
+void WriteIni(const std::string& path, const IniSettings& settings) {
+    WriteFileAtomic(path, FormatIni(settings));
+}
 
 std::string DatabaseFolderToStore(const std::string& current, const std::string& defaultFolder) {
     return DirectoryExists(current) ? current : defaultFolder;

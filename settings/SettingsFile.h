@@ -81,8 +81,8 @@ struct IniSettings {
     std::optional<std::string> SearchDbTicks;
     std::optional<std::string> IndexDbTicks;
 
-    std::optional<bool> TreeSwitch;         // database-tree switch
-    std::optional<int> SplitterWidth;       // search options pane width, pixels
+    std::optional<bool> TreeSwitch;    // database-tree switch
+    std::optional<int> SplitterWidth;  // search options pane width, pixels
     std::optional<bool> GridLines;
     std::optional<bool> OriginalIcons;
     std::optional<std::string> DatabaseFolder;  // ends with "/"

@@ -3,8 +3,8 @@
 #include <filesystem>
 #include <string>
 
-#include "settings/Language.h"
 #include "TempFolder.h"
+#include "settings/Language.h"
 #include "settings/UiText.h"
 
 namespace marl {
@@ -55,8 +55,12 @@ TEST_F(LanguageTest, LinesAreReadByCharacterPosition) {
         {"line and text stripped, CRLF", "\t vCap0010=\"  Suche \"  \r\n", "vCap0010", "Suche"},
         {"separators not interpreted", "vCap0010::Suche;", "vCap0010", "Suche"},
         {"multi-byte closing mark", "vCap0010=\xE2\x80\x9CSuche\xE2\x80\x9D", "vCap0010", "Suche"},
-        {"multi-byte separator and text", "vCap4160\xE2\x86\x92\"Gr\xC3\xB6\xC3\x9F" "e\"", "vCap4160",
-         "Gr\xC3\xB6\xC3\x9F" "e"},
+        {"multi-byte separator and text",
+         "vCap4160\xE2\x86\x92\"Gr\xC3\xB6\xC3\x9F"
+         "e\"",
+         "vCap4160",
+         "Gr\xC3\xB6\xC3\x9F"
+         "e"},
         {"later duplicate wins", "vCap0010=\"A\"\nvCap0010=\"B\"\n", "vCap0010", "B"},
         {"key in wrong case ignored", "VCAP0010=\"X\"\nvcap0010=\"Y\"\n", "vCap0010", "Search"},
         {"key alone gives empty text", "vCap0010\n", "vCap0010", ""},
@@ -80,8 +84,8 @@ TEST_F(LanguageTest, NothingChangesWithoutAFileOfThatName) {
     std::filesystem::create_directory(m_lang.Path() + "dir.txt");
     TempFolder outside;
     outside.Write("x.txt", "vCap0010=\"Outside\"\n");
-    const std::string outsideRelative = "../" + std::filesystem::path(outside.Path()).parent_path().filename().string() +
-                                        "/x.txt";
+    const std::string outsideRelative =
+        "../" + std::filesystem::path(outside.Path()).parent_path().filename().string() + "/x.txt";
     ASSERT_TRUE(std::filesystem::exists(m_lang.Path() + outsideRelative));
 
     for (const std::string& name : {std::string("Default"), std::string("missing.txt"), std::string("dir.txt"),
@@ -104,7 +108,7 @@ TEST_F(LanguageTest, BinaryAndHugeLinesDoNotStopTheValidLines) {
     EXPECT_EQ(UiText("vCap0010"), "Suche");
     EXPECT_EQ(UiText("vCap0020"), huge);
     EXPECT_EQ(UiText("vCap0030"), "\xFF\xFE\xC3");  // a broken sequence is one character per byte
-    EXPECT_EQ(UiText("vCap0040"), "=\"Z");           // two NULs separate, the third is stripped
+    EXPECT_EQ(UiText("vCap0040"), "=\"Z");          // two NULs separate, the third is stripped
 }
 
 TEST(LanguageFiles, ListsTextFilesSorted) {

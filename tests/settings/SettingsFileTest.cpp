@@ -2,10 +2,10 @@
 
 #include <filesystem>
 
+#include "TempFolder.h"
 #include "core/Error.h"
 #include "core/Text.h"
 #include "settings/SettingsFile.h"
-#include "TempFolder.h"
 
 namespace marl {
 namespace {
@@ -141,8 +141,8 @@ TEST_F(SettingsFileTest, ReadingFollowsTheLineRules) {
         {"unknown window state does nothing", "00000030:wsHidden\n00000030:wsnormal\n", [](IniSettings&) {}},
         {"switch letters are exact", "00001000:T\n00001020:true\n00001030:t\n",
          [](IniSettings& s) { s.OriginalIcons = true; }},
-        {"comments, short and unknown keys ignored",
-         ";00000040:5\n0000004:5\n00001050:t\n\n00000045:1\nabcdefgh:x\n", [](IniSettings&) {}},
+        {"comments, short and unknown keys ignored", ";00000040:5\n0000004:5\n00001050:t\n\n00000045:1\nabcdefgh:x\n",
+         [](IniSettings&) {}},
         {"key alone gives an empty text", "00000000\n", [](IniSettings& s) { s.FontName = ""; }},
         {"column keys", "00000150:40\n00000420:0\n00000590:81\n00000600:9\n",
          [](IniSettings& s) {

@@ -64,11 +64,16 @@ TEST_F(UiTextTest, EnglishTextsSurviveQuotingAndKeepTheirSpelling) {
 
 TEST_F(UiTextTest, StatusCodesSelectTheirTexts) {
     const std::pair<const char*, const char*> cases[] = {
-        {"01", "Queued"},           {"02", "Searching"},
-        {"03", "Stopped"},          {"04", "Finish"},
-        {"05", "Error: Different Disk"}, {"06", "Error: Path not Found"},
-        {"07", "Scheduled Completed"},   {"08", "Completed"},
-        {"09", "Working ..."},      {"10", "Scheduled ..."},
+        {"01", "Queued"},
+        {"02", "Searching"},
+        {"03", "Stopped"},
+        {"04", "Finish"},
+        {"05", "Error: Different Disk"},
+        {"06", "Error: Path not Found"},
+        {"07", "Scheduled Completed"},
+        {"08", "Completed"},
+        {"09", "Working ..."},
+        {"10", "Scheduled ..."},
     };
     for (const auto& [code, text] : cases) {
         const std::string* got = StatusText(code);
