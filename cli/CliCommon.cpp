@@ -1,0 +1,70 @@
+#include "cli/CliCommon.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/IndexFiles.h"
+#include "core/ProgramFolders.h"
+#include "core/Text.h"
+#include "settings/SettingsFile.h"
+#include "settings/UiText.h"
+
+namespace marl::cli {
+
+CliContext MakeContext(const std::string& programFolder, const std::optional<std::string>& option) {
+    CliContext context;
+    context.ProgramFolder = WithTrailingSlash(programFolder);
+    const std::string defaultFolder = context.ProgramFolder + "databases/";
+
+    context.WindowFolder = defaultFolder;
+    std::optional<std::string> configured = ReadIni(context.ProgramFolder + "marl.ini").DatabaseFolder;
+    if (configured && !configured->empty()) {
+        std::string folder = WithTrailingSlash(*configured);
+        if (DirectoryExists(folder)) {
+            context.WindowFolder = folder;
+        } else if (!option) {
+            PrintError("the databases folder \"" + folder + "\" named in marl.ini does not exist; using \"" +
+                       defaultFolder + "\"");
+        }
+    }
+    context.DatabasesFolder = option ? WithTrailingSlash(AbsoluteFolder(*option)) : context.WindowFolder;
+    return context;
+}
+
+bool IsOption(std::string_view arg, std::string_view name) {
+    return arg == name || (arg.size() > name.size() && arg.substr(0, name.size()) == name && arg[name.size()] == '=');
+}
+
+std::string OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name) {
+    std::string_view arg = args[i];
+    if (arg.size() > name.size()) return std::string(arg.substr(name.size() + 1));
+    if (i + 1 >= args.size()) throw UsageError(std::string(name) + " needs a value");
+    return args[++i];
+}
+
+std::string AbsoluteFolder(const std::string& path) {
+    if (!path.empty() && path[0] == '/') return path;
+    char resolved[PATH_MAX];
+    if (::realpath(path.empty() ? "." : path.c_str(), resolved) != nullptr) return resolved;
+    // Not there now (a disk not mounted, a folder still to be made): anchor it to the
+    // current folder as written.
+    if (::getcwd(resolved, sizeof resolved) == nullptr)
+        throw UsageError("cannot make \"" + path + "\" absolute: " + ErrnoText(errno));
+    return WithTrailingSlash(resolved) + path;
+}
+
+void PrintError(std::string_view message) {
+    std::fprintf(stderr, "marlfind-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+}
+
+bool RefuseWhileIndexing(const CliContext& context) {
+    if (!FileExists(context.DatabasesFolder + kMarkerFileName)) return false;
+    PrintError(UiText("vCap4180"));  // "Please, Stop Index"
+    return true;
+}
+
+}  // namespace marl::cli

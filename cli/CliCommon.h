@@ -1,0 +1,55 @@
+#pragma once
+// Shared plumbing of the marlfind-cli commands: the folders they work in, option parsing
+// and the exit statuses.
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marl::cli {
+
+// Exit statuses: success with results, success without results, usage or input error.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitNothing = 1;
+inline constexpr int kExitError = 2;
+
+// Thrown for a command line that cannot be understood; main prints it with the usage hint.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct CliContext {
+    std::string ProgramFolder;     // folder of the executable, ends with "/"
+    std::string DatabasesFolder;   // the folder the command works in, ends with "/"
+    std::string WindowFolder;      // the folder the window would use (marl.ini or default)
+};
+
+// The databases folder: `option` (from --databases) when given, otherwise the one marl.ini
+// names under key 00001040 when it exists, otherwise <program folder>databases/. A configured
+// folder that does not exist is replaced by the default, with a note on standard error.
+CliContext MakeContext(const std::string& programFolder, const std::optional<std::string>& option);
+
+// Splits "--name=value" / "--name value" options. `args` are the command's arguments;
+// returns the value of an option that takes one, advancing `i` past it.
+bool IsOption(std::string_view arg, std::string_view name);
+std::string OptionValue(const std::vector<std::string>& args, size_t& i, std::string_view name);
+
+// `path` made absolute against the current directory when it is relative (links resolved
+// when it exists); an absolute path is kept as given.
+std::string AbsoluteFolder(const std::string& path);
+
+// Prints "marlfind-cli: <message>" on standard error.
+void PrintError(std::string_view message);
+
+// The marker file exists: another index run holds the databases folder. Prints the notice.
+bool RefuseWhileIndexing(const CliContext& context);
+
+// Commands: each takes the arguments after the command name and returns an exit status.
+int RunListCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunCreateCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunIndexCommand(const CliContext& context, const std::vector<std::string>& args);
+
+}  // namespace marl::cli

@@ -1,0 +1,96 @@
+// marlfind-cli: the headless companion of the window program, over the same engines and the
+// same files. Exit status 0 on success with results, 1 on success without results, 2 on a
+// usage or input error.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/CliCommon.h"
+#include "core/Error.h"
+#include "core/Format.h"
+#include "core/ProgramFolders.h"
+
+namespace {
+
+using namespace marl::cli;
+
+struct Command {
+    const char* Name;
+    int (*Run)(const CliContext&, const std::vector<std::string>&);
+    const char* Usage;
+};
+
+// One line per command.
+constexpr Command kCommands[] = {
+    {"list", RunListCommand, "list                      one tab-separated line per database, after a header"},
+    {"create", RunCreateCommand,
+     "create --title T --include DIR [--include DIR...] [--exclude DIR...]\n"
+     "       [--every N] [--unit minute|hour|day|month] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
+     "                          adds a database (any schedule option turns the schedule on;\n"
+     "                          the others default to every 12 hours from now); prints its RealName"},
+    {"index", RunIndexCommand,
+     "index [TITLE-or-REALNAME...] | index --scheduled\n"
+     "                          indexes the named databases, else the checked ones, or the due ones"},
+};
+
+void PrintUsage(std::FILE* out) {
+    std::fprintf(out, "usage: marlfind-cli [--databases DIR] COMMAND [ARGS]\n\ncommands:\n");
+    for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.Usage);
+    std::fprintf(out,
+                 "\nWithout --databases the databases folder of marl.ini is used, else databases/ beside\n"
+                 "the program. Exit status: 0 success, 1 nothing found or nothing to do, 2 error.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args;
+    std::optional<std::string> databases;
+    try {
+        for (int i = 1; i < argc; ++i) {
+            std::string_view arg = argv[i];
+            if (arg == "-h" || arg == "--help") {
+                PrintUsage(stdout);
+                return kExitOk;
+            }
+            if (IsOption(arg, "--databases")) {
+                std::vector<std::string> rest(argv + i, argv + argc);
+                size_t at = 0;
+                databases = OptionValue(rest, at, "--databases");
+                i += static_cast<int>(at);
+                continue;
+            }
+            args.emplace_back(arg);
+        }
+        if (args.empty()) throw UsageError("no command given");
+
+        const Command* command = nullptr;
+        for (const Command& candidate : kCommands) {
+            if (args[0] == candidate.Name) command = &candidate;
+        }
+        if (command == nullptr) throw UsageError("unknown command \"" + args[0] + "\"");
+
+        // Times in index files are local wall-clock times: take the zone offset once, as the
+        // window does at start-up; numbers keep the English forms.
+        marl::LocaleFormats locale;
+        locale.UtcOffsetSeconds = marl::SystemUtcOffsetSeconds();
+        marl::SetCurrentLocale(locale);
+
+        const char* pathEnv = std::getenv("PATH");
+        CliContext context =
+            MakeContext(marl::FindProgramFolder(argv[0], pathEnv ? pathEnv : ""), databases);
+        return command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
+    } catch (const UsageError& e) {
+        PrintError(e.what());
+        std::fprintf(stderr, "Try 'marlfind-cli --help'.\n");
+        return kExitError;
+    } catch (const std::exception& e) {
+        PrintError(e.what());
+        return kExitError;
+    }
+}
