@@ -48,9 +48,13 @@ void TVersionMarlMain::FormActivate() {
     PanelNewVersion->setText(QString::fromStdString(UiText(key)));
 }
 
-void TVersionMarlMain::LabelWebMarlClick() { OpenUrl(QUrl(WebSiteAddress())); }
+void TVersionMarlMain::LabelWebMarlClick() {
+    OpenUrl(QUrl(WebSiteAddress()));
+}
 
-void TVersionMarlMain::ApplyLanguage() { PanelNewVersion->setText(QString::fromStdString(UiText("vCap6070"))); }
+void TVersionMarlMain::ApplyLanguage() {
+    PanelNewVersion->setText(QString::fromStdString(UiText("vCap6070")));
+}
 
 void TVersionMarlMain::showEvent(QShowEvent* event) {
     FormActivate();

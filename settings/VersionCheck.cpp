@@ -8,7 +8,6 @@
 #include <QNetworkRequest>
 #include <QSslConfiguration>
 #include <QTimer>
-
 #include <memory>
 
 #include "settings/TVersionMarlMain.h"
@@ -51,7 +50,9 @@ QString FailureMessage(const QNetworkReply& reply, bool timedOut, int timeoutMs)
 
 }  // namespace
 
-QString WebSiteAddress() { return QStringLiteral(MARL_WEB_SITE); }
+QString WebSiteAddress() {
+    return QStringLiteral(MARL_WEB_SITE);
+}
 
 VersionCheckPresenter DefaultVersionCheckPresenter(QWidget* parent) {
     VersionCheckPresenter presenter;
@@ -64,7 +65,9 @@ VersionCheckPresenter DefaultVersionCheckPresenter(QWidget* parent) {
     return presenter;
 }
 
-const QString& RemoteVersionText() { return RemoteVersion(); }
+const QString& RemoteVersionText() {
+    return RemoteVersion();
+}
 
 std::optional<int> ParseReleaseNumber(const QString& text) {
     const QString digits = text.trimmed();
@@ -124,8 +127,8 @@ void CheckVersion(TVersionMarlMain& dialog, const VersionEndpoint& endpoint, con
     const QString body = FetchUrl(url, endpoint, presenter.ShowError);
     if (body.isEmpty()) return;
     if (!ParseReleaseNumber(body)) {
-        presenter.ShowError(QStringLiteral("Error: The answer of %1 is not a release number: %2")
-                                .arg(url.toString(), Quoted(body)));
+        presenter.ShowError(
+            QStringLiteral("Error: The answer of %1 is not a release number: %2").arg(url.toString(), Quoted(body)));
         return;
     }
     RemoteVersion() = body;

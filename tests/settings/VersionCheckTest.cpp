@@ -18,7 +18,6 @@
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTemporaryDir>
-
 #include <memory>
 #include <optional>
 #include <string>
@@ -153,10 +152,14 @@ protected:
         ASSERT_TRUE(s_folder->isValid());
         s_trusted = MakeIdentity(s_folder->path(), "trusted");
         s_stranger = MakeIdentity(s_folder->path(), "stranger");
-        ASSERT_FALSE(s_trusted.Certificate.isNull());
-        ASSERT_FALSE(s_stranger.Certificate.isNull());
+        ASSERT_FALSE(s_trusted->Certificate.isNull());
+        ASSERT_FALSE(s_stranger->Certificate.isNull());
     }
-    static void TearDownTestSuite() { s_folder.reset(); }
+    static void TearDownTestSuite() {
+        s_trusted.reset();
+        s_stranger.reset();
+        s_folder.reset();
+    }
 
     void SetUp() override { ResetLang(); }
     void TearDown() override { ResetLang(); }
@@ -176,8 +179,9 @@ protected:
     }
 
     static inline std::unique_ptr<QTemporaryDir> s_folder;
-    static inline Identity s_trusted;
-    static inline Identity s_stranger;
+    // Made once the application exists: Qt's TLS backend must not start before it.
+    static inline std::optional<Identity> s_trusted;
+    static inline std::optional<Identity> s_stranger;
     TVersionMarlMain m_dialog;
 };
 
@@ -192,11 +196,11 @@ TEST_F(VersionCheckTest, ReleaseNumberChoosesTheMessage) {
         {"20100", "Your version of Marl is Old !"},  // older is "old" too: equality only
         {"20234\n", "You have the latest version of Marl"},
     };
-    LocalHttpsServer server(s_trusted);
+    LocalHttpsServer server(*s_trusted);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Body.toStdString());
         server.Answer(200, "OK", c.Body);
-        const Shown shown = Check(TrustingOnly(server, s_trusted.Certificate));
+        const Shown shown = Check(TrustingOnly(server, s_trusted->Certificate));
         EXPECT_TRUE(shown.Errors.empty()) << shown.Errors.front().toStdString();
         ASSERT_EQ(shown.Dialogs.size(), 1u);
         EXPECT_EQ(shown.Dialogs[0].toStdString(), c.Expected);
@@ -218,11 +222,11 @@ TEST_F(VersionCheckTest, FailuresShowAnErrorAndNoDialog) {
         {"redirect is not followed", [](LocalHttpsServer& s) { s.Redirect("https://127.0.0.1:1/versionf"); }, "301"},
         {"not a release number", [](LocalHttpsServer& s) { s.Answer(200, "OK", "<b>20240</b>"); }, "<b>20240</b>"},
     };
-    LocalHttpsServer server(s_trusted);
+    LocalHttpsServer server(*s_trusted);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         c.Arrange(server);
-        const Shown shown = Check(TrustingOnly(server, s_trusted.Certificate));
+        const Shown shown = Check(TrustingOnly(server, s_trusted->Certificate));
         ASSERT_EQ(shown.Errors.size(), 1u);
         EXPECT_TRUE(shown.Errors[0].startsWith("Error: ")) << shown.Errors[0].toStdString();
         EXPECT_TRUE(shown.Errors[0].contains(c.MessagePart)) << shown.Errors[0].toStdString();
@@ -233,10 +237,10 @@ TEST_F(VersionCheckTest, FailuresShowAnErrorAndNoDialog) {
 }
 
 TEST_F(VersionCheckTest, ServerCertificateMustBeTrusted) {
-    LocalHttpsServer server(s_stranger);
+    LocalHttpsServer server(*s_stranger);
     server.Answer(200, "OK", "20234");
-    VersionEndpoint otherCertificate = TrustingOnly(server, s_trusted.Certificate);
-    VersionEndpoint systemStore = TrustingOnly(server, s_trusted.Certificate);
+    VersionEndpoint otherCertificate = TrustingOnly(server, s_trusted->Certificate);
+    VersionEndpoint systemStore = TrustingOnly(server, s_trusted->Certificate);
     systemStore.CaCertificates.clear();  // the production setting: a self-signed server is refused
     for (const auto& endpoint : {otherCertificate, systemStore}) {
         const Shown shown = Check(endpoint);
@@ -248,22 +252,22 @@ TEST_F(VersionCheckTest, ServerCertificateMustBeTrusted) {
 }
 
 TEST_F(VersionCheckTest, EmptyBodyShowsNothing) {
-    LocalHttpsServer server(s_trusted);
+    LocalHttpsServer server(*s_trusted);
     server.Answer(200, "OK", "20234");
-    Check(TrustingOnly(server, s_trusted.Certificate));
+    Check(TrustingOnly(server, s_trusted->Certificate));
     ASSERT_FALSE(RemoteVersionText().isEmpty());
 
     server.Answer(200, "OK", "");
-    const Shown shown = Check(TrustingOnly(server, s_trusted.Certificate));
+    const Shown shown = Check(TrustingOnly(server, s_trusted->Certificate));
     EXPECT_TRUE(shown.Errors.empty());
     EXPECT_TRUE(shown.Dialogs.empty());
     EXPECT_TRUE(RemoteVersionText().isEmpty());  // the previous answer is gone
 }
 
 TEST_F(VersionCheckTest, NoAnswerOrNoServerEndsInAnError) {
-    LocalHttpsServer silent(s_trusted);
+    LocalHttpsServer silent(*s_trusted);
     silent.Silent();
-    VersionEndpoint endpoint = TrustingOnly(silent, s_trusted.Certificate);
+    VersionEndpoint endpoint = TrustingOnly(silent, s_trusted->Certificate);
     endpoint.TimeoutMs = 500;
     QElapsedTimer clock;
     clock.start();
@@ -289,11 +293,11 @@ TEST_F(VersionCheckTest, MessagesFollowTheAppliedLanguage) {
     ASSERT_TRUE(german.open(QIODevice::ReadOnly));
     ApplyLanguageText(german.readAll().toStdString());
 
-    LocalHttpsServer server(s_trusted);
+    LocalHttpsServer server(*s_trusted);
     server.Answer(200, "OK", "20234");
-    Shown shown = Check(TrustingOnly(server, s_trusted.Certificate));
+    Shown shown = Check(TrustingOnly(server, s_trusted->Certificate));
     server.Answer(200, "OK", "20300");
-    const Shown old = Check(TrustingOnly(server, s_trusted.Certificate));
+    const Shown old = Check(TrustingOnly(server, s_trusted->Certificate));
     ASSERT_EQ(shown.Dialogs.size(), 1u);
     ASSERT_EQ(old.Dialogs.size(), 1u);
     EXPECT_EQ(shown.Dialogs[0].toStdString(), "Sie haben die neueste Version von Marl");
@@ -312,8 +316,8 @@ TEST_F(VersionCheckTest, LinkShowsAndOpensTheWebSite) {
     EXPECT_TRUE(WebSiteAddress().startsWith("https://"));
 
     const QPointF inside(2, 2);
-    QMouseEvent release(QEvent::MouseButtonRelease, inside, link->mapToGlobal(inside), Qt::LeftButton,
-                        Qt::NoButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, inside, link->mapToGlobal(inside), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
     QCoreApplication::sendEvent(link, &release);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], QUrl(WebSiteAddress()));
