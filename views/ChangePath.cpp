@@ -34,8 +34,7 @@ std::size_t ChangePathOfRows(ResultList& list, const std::vector<std::size_t>& r
         if (inserted) {
             std::string next = ChangePath(*row.Folder, search, replacement);
             it->second.first = row.Folder;
-            it->second.second =
-                next == *row.Folder ? row.Folder : std::make_shared<const std::string>(std::move(next));
+            it->second.second = next == *row.Folder ? row.Folder : std::make_shared<const std::string>(std::move(next));
         }
         if (it->second.second != row.Folder) {
             row.Folder = it->second.second;

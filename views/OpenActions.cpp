@@ -168,7 +168,9 @@ RowAction DoubleClickAction(int column) {
     return RowAction::None;
 }
 
-bool HasContextMenu(int column) { return column >= 0 && column <= 6; }
+bool HasContextMenu(int column) {
+    return column >= 0 && column <= 6;
+}
 
 bool OpenFilesOfRows(const std::vector<const ResultRecord*>& rows) {
     if (rows.size() > kOpenLimit) return false;

@@ -32,7 +32,9 @@ std::vector<TreeNode> ParseTreeOutline(const std::vector<std::string>& lines) {
     return roots;
 }
 
-std::vector<TreeNode> ReadTreeOutline(const std::string& path) { return ParseTreeOutline(ReadFileLines(path)); }
+std::vector<TreeNode> ReadTreeOutline(const std::string& path) {
+    return ParseTreeOutline(ReadFileLines(path));
+}
 
 int CompareTreeCaptions(std::string_view a, std::string_view b) {
     int folded = CompareTextIgnoreAsciiCase(a, b);

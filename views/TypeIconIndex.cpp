@@ -16,6 +16,7 @@ struct ExtensionIcon {
 
 // Compared in this order; the first equal entry wins. The tree browser skips the
 // word-processor and slide-show rows and tries kTreeOnly last.
+// clang-format off
 constexpr ExtensionIcon kTable[] = {
     {".exe", 3},
     {".inf", 4}, {".ini", 4},
@@ -55,9 +56,12 @@ constexpr ExtensionIcon kTable[] = {
     {".lnk", 28},
     {".xml", 29},
 };
+// clang-format on
 
 // Word-processor and slide-show rows are absent from the tree browser's table.
-constexpr bool ResultListOnly(int index) { return index == 21 || index == 22; }
+constexpr bool ResultListOnly(int index) {
+    return index == 21 || index == 22;
+}
 
 constexpr ExtensionIcon kTreeOnly = {".lng", 30};
 
