@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
+#include "search/NameMatcher.h"
+#include "search/Query.h"
+#include "search/UnicodeCase.h"
 #include "search/Wildcard.h"
 
 namespace marl {
@@ -91,6 +95,58 @@ TEST(Wildcard, LeavesNonAsciiBytesAndFoldsOnlyLetters) {
     // "@" (0x40) and "[" (0x5B) sit next to the letters and must stay distinct from "`" and "{".
     EXPECT_FALSE(MatchWildcard("@", "`", false));
     EXPECT_FALSE(MatchWildcard("[", "{", false));
+}
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+// The search run's prepared matcher takes shortcuts for common term shapes; it must answer
+// exactly like MatchWildcard for every pattern, in both case modes.
+TEST(NameMatcher, AgreesWithMatchWildcard) {
+    std::mt19937 rng(11);
+    auto randomText = [&](const std::string& alphabet, std::size_t maxLen) {
+        std::string s(rng() % (maxLen + 1), ' ');
+        for (char& ch : s) ch = alphabet[rng() % alphabet.size()];
+        return s;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        std::string pattern = randomText(i % 2 ? "aB*.\\" : "aB*?.\\|", 6);
+        std::string name = randomText("abAB.\\*", 8);
+        for (SearchMode mode : {SearchMode::Classic, SearchMode::Sensitive}) {
+            NameMatcher matcher({pattern, std::string(kGroupEnd)}, mode);
+            bool expected = MatchWildcard(pattern, name, mode == SearchMode::Sensitive);
+            ASSERT_EQ(matcher.MatchingGroup(name) == 0, expected)
+                << "pattern '" << pattern << "' name '" << name << "' mode " << static_cast<int>(mode);
+        }
+    }
+}
+
+TEST(NameMatcher, FirstMatchingGroupAndAndTerms) {
+    NameMatcher m(ParseQuery("*.jpg // report 2023 // *", SearchMode::Full).NameTerms, SearchMode::Full);
+    EXPECT_EQ(m.MatchingGroup("x.JPG"), 0);
+    EXPECT_EQ(m.MatchingGroup("Report-2023.pdf"), 1);
+    EXPECT_EQ(m.MatchingGroup("report.pdf"), 2);
+    NameMatcher fuzzy(ParseQuery("rpgoram fioels // zzz", SearchMode::Fuzzy).NameTerms, SearchMode::Fuzzy);
+    EXPECT_EQ(fuzzy.MatchingGroup("Program Files"), 0);
+    EXPECT_EQ(fuzzy.MatchingGroup("zz"), 1);
+    EXPECT_EQ(fuzzy.MatchingGroup("unrelated"), -1);
+}
+
+TEST(UnicodeCase, UpperTable) {
+    const struct {
+        std::string in;
+        std::string out;
+    } cases[] = {
+        {"system32", "SYSTEM32"},
+        {"/m/Syst\xc3\xa8me/", "/M/SYST\xc3\x88ME/"},          // è -> È
+        {"\xd0\xbf\xd1\x80\xd0\xb8", "\xd0\x9f\xd0\xa0\xd0\x98"},  // при -> ПРИ
+        {"stra\xc3\x9f" "e", "STRA\xc3\x9f" "E"},             // ß has no single upper case letter
+        {"bad\xff\xc3", "BAD\xff\xc3"},                        // invalid bytes stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(UnicodeUpper(c.in), c.out) << "text '" << c.in << "'";
 }
 
 }  // namespace

@@ -1,0 +1,155 @@
+#include "search/EntryFile.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "core/Error.h"
+#include "core/Text.h"
+#include "search/UnicodeCase.h"
+
+namespace marl {
+
+namespace {
+
+constexpr std::string_view kSep = "[///]";
+constexpr std::size_t kNone = std::string_view::npos;
+
+std::size_t FindSep(std::string_view s, std::size_t from) {
+    while (from + kSep.size() <= s.size()) {
+        const void* hit = std::memchr(s.data() + from, '[', s.size() - from - kSep.size() + 1);
+        if (hit == nullptr) return kNone;
+        auto pos = static_cast<std::size_t>(static_cast<const char*>(hit) - s.data());
+        if (std::memcmp(s.data() + pos, kSep.data(), kSep.size()) == 0) return pos;
+        from = pos + 1;
+    }
+    return kNone;
+}
+
+// The last separator that ends at or before `end` and starts at or after `floor`.
+std::size_t FindSepBackward(std::string_view s, std::size_t end, std::size_t floor) {
+    while (end >= floor + kSep.size()) {
+        std::size_t pos = end - kSep.size();
+        if (s[pos] == '[' && std::memcmp(s.data() + pos, kSep.data(), kSep.size()) == 0) return pos;
+        --end;
+    }
+    return kNone;
+}
+
+std::string_view StripCarriageReturn(std::string_view line) {
+    return (!line.empty() && line.back() == '\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+}  // namespace
+
+FolderFile::FolderFile(const std::string& path) : m_path(path), m_content(ReadFileBytes(path)) {
+    std::string_view all(m_content);
+    std::size_t pos = 0;
+    while (pos < all.size()) {
+        std::size_t nl = all.find('\n', pos);
+        if (nl == kNone) nl = all.size();
+        m_lines.push_back({pos, StripCarriageReturn(all.substr(pos, nl - pos)).size()});
+        pos = nl + 1;
+    }
+    m_shared.resize(m_lines.size());
+    m_upper.resize(m_lines.size());
+}
+
+std::string_view FolderFile::FolderPath(std::size_t index) const {
+    std::string_view line = std::string_view(m_content).substr(m_lines[index].Begin, m_lines[index].Length);
+    std::size_t sep = FindSep(line, 0);
+    if (sep == kNone) {
+        throw Error("Malformed line " + std::to_string(index + 1) + " in \"" + m_path +
+                    "\": the folder line has no separator. Please index this database again.");
+    }
+    return line.substr(sep + kSep.size());
+}
+
+const std::shared_ptr<const std::string>& FolderFile::Shared(std::size_t index) {
+    if (!m_shared[index]) m_shared[index] = std::make_shared<const std::string>(FolderPath(index));
+    return m_shared[index];
+}
+
+const std::string& FolderFile::Upper(std::size_t index) {
+    if (!m_upper[index]) m_upper[index] = std::make_unique<std::string>(UnicodeUpper(FolderPath(index)));
+    return *m_upper[index];
+}
+
+EntryFileReader::EntryFileReader(const std::string& path) : m_path(path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) throw Error("Cannot open \"" + path + "\": " + ErrnoText(errno));
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_buffer.resize(kBlockSize);
+}
+
+EntryFileReader::~EntryFileReader() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+bool EntryFileReader::Refill() {
+    // Keep the unfinished line at the front; grow only for a line longer than the buffer.
+    std::size_t pending = m_end - m_begin;
+    if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, pending);
+    m_begin = 0;
+    m_end = pending;
+    if (m_buffer.size() - m_end < kBlockSize / 2) m_buffer.resize(m_buffer.size() * 2);
+    while (true) {
+        ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error("Cannot read \"" + m_path + "\": " + ErrnoText(errno));
+        }
+        m_end += static_cast<std::size_t>(n);
+        return n > 0;
+    }
+}
+
+bool EntryFileReader::Next(std::string_view& line) {
+    while (true) {
+        const char* base = m_buffer.data();
+        const void* nl = std::memchr(base + m_begin, '\n', m_end - m_begin);
+        if (nl != nullptr) {
+            auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
+            line = StripCarriageReturn(std::string_view(base + m_begin, end - m_begin));
+            m_begin = end + 1;
+            ++m_lineNumber;
+            return true;
+        }
+        if (m_eof || !Refill()) {
+            m_eof = true;
+            if (m_begin == m_end) return false;
+            line = StripCarriageReturn(std::string_view(m_buffer.data() + m_begin, m_end - m_begin));
+            m_begin = m_end;
+            ++m_lineNumber;
+            return true;
+        }
+    }
+}
+
+bool SplitEntryName(std::string_view line, EntryLine& entry) {
+    std::size_t first = FindSep(line, 0);
+    if (first == kNone) return false;
+    const std::size_t nameStart = first + kSep.size();
+    entry.FolderNumber = line.substr(0, first);
+    std::size_t timeSep = FindSepBackward(line, line.size(), nameStart);
+    std::size_t sizeSep = timeSep == kNone ? kNone : FindSepBackward(line, timeSep, nameStart);
+    std::size_t typeSep = sizeSep == kNone ? kNone : FindSepBackward(line, sizeSep, nameStart);
+    if (typeSep != kNone) {
+        entry.Complete = true;
+        entry.Name = line.substr(nameStart, typeSep - nameStart);
+        std::string_view type = line.substr(typeSep + kSep.size(), sizeSep - typeSep - kSep.size());
+        entry.Type = type.empty() ? '\0' : type.front();
+        if (type.empty()) entry.Complete = false;
+        entry.Size = line.substr(sizeSep + kSep.size(), timeSep - sizeSep - kSep.size());
+        entry.Time = line.substr(timeSep + kSep.size());
+    } else {
+        entry.Complete = false;
+        std::size_t second = FindSep(line, nameStart);
+        entry.Name = second == kNone ? std::string_view() : line.substr(nameStart, second - nameStart);
+    }
+    return !entry.Name.empty();
+}
+
+}  // namespace marl

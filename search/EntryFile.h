@@ -1,0 +1,87 @@
+#pragma once
+// Reading a database's index files for a search: the folder file held in memory and addressed
+// by folder number, the entry file streamed in large blocks.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marl {
+
+// <RealName>.prt, loaded whole. Paths, their shared copies for result rows and their Unicode
+// upper case are made once per folder, on first use.
+class FolderFile {
+public:
+    FolderFile() = default;
+    // Throws marl::Error when the file cannot be read.
+    explicit FolderFile(const std::string& path);
+
+    const std::string& Path() const { return m_path; }
+    std::size_t Count() const { return m_lines.size(); }
+    // The folder path of line `index` (< Count()); throws marl::Error when that line has no separator.
+    std::string_view FolderPath(std::size_t index) const;
+    const std::shared_ptr<const std::string>& Shared(std::size_t index);
+    const std::string& Upper(std::size_t index);
+
+private:
+    std::string m_path;
+    std::string m_content;
+    // Offsets into m_content rather than views, so that moving the object keeps them valid.
+    struct Span {
+        std::size_t Begin = 0;
+        std::size_t Length = 0;
+    };
+    std::vector<Span> m_lines;
+    std::vector<std::shared_ptr<const std::string>> m_shared;
+    std::vector<std::unique_ptr<std::string>> m_upper;
+};
+
+// <RealName>.dbt, read sequentially in blocks of at least kBlockSize bytes. A final line without
+// a line feed is still a line; a carriage return before a line feed is dropped.
+class EntryFileReader {
+public:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    // Throws marl::Error when the file cannot be opened.
+    explicit EntryFileReader(const std::string& path);
+    ~EntryFileReader();
+    EntryFileReader(const EntryFileReader&) = delete;
+    EntryFileReader& operator=(const EntryFileReader&) = delete;
+
+    // The next line (valid until the next call); false at the end. Throws on a read error.
+    bool Next(std::string_view& line);
+    // 1-based number of the line Next() returned last.
+    std::int64_t LineNumber() const { return m_lineNumber; }
+    const std::string& Path() const { return m_path; }
+
+private:
+    bool Refill();
+
+    std::string m_path;
+    int m_fd = -1;
+    std::string m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_eof = false;
+    std::int64_t m_lineNumber = 0;
+};
+
+// The fields of one entry line, as views into the line.
+struct EntryLine {
+    std::string_view FolderNumber;
+    std::string_view Name;
+    char Type = 0;
+    std::string_view Size;
+    std::string_view Time;
+    bool Complete = false;  // all five fields present
+};
+
+// Finds the folder number and the name; false when the name is empty (the line has fewer than
+// two separators), so the line can never be a hit. Type, size and time never hold a separator,
+// so they are taken from the end and a name that holds "[///]" stays whole; a line without the
+// three trailing fields keeps the text between its first two separators as the name.
+bool SplitEntryName(std::string_view line, EntryLine& entry);
+
+}  // namespace marl

@@ -1,0 +1,81 @@
+#pragma once
+// The search run: reads the index files of the checked databases, matches every entry against
+// the parsed query, applies the date, size, folder and content filters and collects one
+// ResultRecord per hit. It runs on the caller's thread and keeps the caller alive through a
+// pump callback; clearing AppRunState().SearchingActive (from inside a pump) stops it.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "search/Query.h"
+#include "search/ResultRecord.h"
+
+namespace marl {
+
+// One database of the search list, in display order.
+struct SearchTarget {
+    std::string Title;     // shown in the Database column
+    std::string RealName;  // stem of <RealName>.prt / .dbt
+    bool Checked = false;
+};
+
+struct SearchRequest {
+    std::string Query;  // searched trimmed; a blank query finds nothing
+    SearchMode Mode = SearchMode::Full;
+    bool DateFilter = false;
+    std::int64_t BeginDate = 0;  // LocalUnixSeconds; only the day counts, both days included
+    std::int64_t EndDate = 0;    // swapped with BeginDate when earlier
+    bool SizeFilter = false;
+    std::int64_t MinSize = 0;  // bytes, both included; swapped when MinSize > MaxSize
+    std::int64_t MaxSize = 0;
+    bool ContentFilter = false;
+    std::string ContentText;
+    bool CaseSensitive = false;  // content only
+    bool WholeWords = false;     // content only
+};
+
+struct SearchHooks {
+    // Lets the caller process pending events; called once at the start, at most every
+    // PumpIntervalMs while reading, and once before every content test.
+    std::function<void()> Pump;
+    // Status code of target i: "01" (or "" for an unchecked row) at the start, then "02"
+    // Searching, "03" Stopped, "04" Finish.
+    std::function<void(std::size_t target, std::string_view code)> Status;
+    // Live check mark of target i, read when the run reaches it; default: SearchTarget::Checked.
+    std::function<bool(std::size_t target)> IsChecked;
+    // Full path of the file about to be opened by the content test.
+    std::function<void(const std::string& fullPath)> Progress;
+    std::uint32_t PumpIntervalMs = 100;
+    std::uint32_t LinesPerClockRead = 1024;  // the clock is not read for every line
+};
+
+struct SearchOutcome {
+    std::int64_t Found = 0;
+    std::int64_t ElapsedMs = 0;
+    bool Stopped = false;
+};
+
+// Runs a search over `targets` (index files in `databasesFolder`), replacing the rows of
+// `results` and sorting them by extension at the end. Sets SearchingActive for the run and
+// clears it on every way out. Skips the target whose RealName is CurrentRealName, and gives a
+// target up (Finish) when CurrentRealName comes to name it. A missing index file, a malformed
+// line or a folder number without a folder line throws marl::Error naming the file and line,
+// after the current target was marked Stopped and the rows found so far were sorted.
+SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<SearchTarget>& targets,
+                        const SearchRequest& request, ResultList& results, const SearchHooks& hooks = {});
+
+// True while an index run writes (the marker file exists in the databases folder).
+bool IndexMarkerExists(const std::string& databasesFolder);
+
+// Factors of the size unit lists: Bytes, KB, MB, GB, TB.
+inline constexpr std::int64_t kSizeUnitFactors[] = {1, 1024, 1024LL * 1024, 1024LL * 1024 * 1024,
+                                                    1024LL * 1024 * 1024 * 1024};
+// A size limit in bytes from the decimal text of a size edit and a unit index (0..4); an empty
+// text counts as 0. Throws marl::Error for anything but digits, an unknown unit, or a product
+// beyond the 64-bit range.
+std::int64_t SizeLimitBytes(std::string_view number, int unitIndex);
+
+}  // namespace marl
