@@ -1,0 +1,280 @@
+#include "dbadmin/ImportArchive.h"
+
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "core/Catalogue.h"
+#include "core/Error.h"
+#include "core/Format.h"
+#include "core/Text.h"
+#include "dbadmin/FileOps.h"
+#include "dbadmin/RealName.h"
+#include "dbadmin/V5Convert.h"
+#include "settings/UiText.h"
+
+namespace marl {
+
+namespace {
+
+constexpr std::uint64_t kMaxCatalogueBytes = 64ULL << 20;  // far above any real catalogue
+constexpr const char* kV5DiskId = "<0000-0000>";
+
+// 1-based line numbers of the fields inside a 16-line block; 0 when the format has none.
+struct BlockLayout {
+    int Name, Include, Exclude, TotalItems, SizeDatabase, TimeIndex, LastUpdate;
+    int Scheduled, Every, TimeEvery, StartDate, StartTime, RealName, Id;
+    int LastLineRead;
+};
+constexpr BlockLayout kV2020Layout{2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 15};
+constexpr BlockLayout kV5Layout{2, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 14, 15, 0, 15};
+
+bool EndsWith(std::string_view s, std::string_view suffix) {
+    return s.size() >= suffix.size() && s.substr(s.size() - suffix.size()) == suffix;
+}
+
+// The value of a catalogue line: from the 17th character on, blanks trimmed at both ends.
+std::string_view ValueOf(const std::string& line) {
+    return line.size() > 16 ? TrimView(std::string_view(line).substr(16)) : std::string_view();
+}
+
+class BlockReader {
+public:
+    BlockReader(const std::vector<std::string>& lines, std::size_t blockStart, const std::string& source)
+        : m_lines(lines), m_start(blockStart), m_source(source) {}
+
+    // Line `offset` (1-based) of the block.
+    std::string Text(int offset) const { return std::string(ValueOf(m_lines[Index(offset)])); }
+
+    std::int64_t Number(int offset) const {
+        std::string_view v = ValueOf(m_lines[Index(offset)]);
+        auto n = ParseInt64(v);
+        if (!n) throw Error(Where(offset) + ": \"" + std::string(v) + "\" is not a whole number");
+        return *n;
+    }
+
+    std::string Where(int offset) const {
+        return "The catalogue \"" + m_source + "\" line " + std::to_string(Index(offset) + 1);
+    }
+
+private:
+    std::size_t Index(int offset) const { return m_start + static_cast<std::size_t>(offset) - 1; }
+
+    const std::vector<std::string>& m_lines;
+    std::size_t m_start;  // 0-based index of the block's first line
+    const std::string& m_source;
+};
+
+void SetScheduled(DatabaseEntry& row, std::string_view value) {
+    if (value == "True") {
+        row.ScheduledText = UiText("vCap4120");
+        row.TypeSheduled = "1";
+    } else if (value == "False") {
+        row.ScheduledText = UiText("vCap4110");
+        row.TypeSheduled = "0";
+    }
+}
+
+DatabaseEntry ReadBlock(const BlockReader& block, const BlockLayout& layout, ArchiveFormat format) {
+    DatabaseEntry row;
+    row.NameDatabase = block.Text(layout.Name);
+    std::string include = block.Text(layout.Include);
+    std::string exclude = block.Text(layout.Exclude);
+    if (format == ArchiveFormat::V5) {
+        row.IncludeText = include;
+        row.Include = ReplaceAll(include, ";", kFieldSeparator);
+        row.ExcludeText = exclude;
+        row.Exclude = ReplaceAll(exclude, ";", kFieldSeparator);
+    } else {
+        row.Include = include;
+        row.IncludeText = ReplaceAll(include, kFieldSeparator, ";");
+        row.Exclude = exclude;
+        row.ExcludeText = ReplaceAll(exclude, kFieldSeparator, ";");
+    }
+    const std::int64_t total = block.Number(layout.TotalItems);
+    row.TotalItems = block.Text(layout.TotalItems);
+    row.ItemsText = FormatCount(total);
+    const std::int64_t size = block.Number(layout.SizeDatabase);
+    row.SizeDatabase = block.Text(layout.SizeDatabase);
+    row.SizeText = size < 1 ? row.SizeDatabase : FormatSize(size);
+    row.TimeIndex = block.Text(layout.TimeIndex);
+    const std::int64_t lastUpdate = block.Number(layout.LastUpdate);
+    row.LastUpdate = block.Text(layout.LastUpdate);
+    if (lastUpdate > 0) row.LastUpdateText = FormatDateTime(lastUpdate);
+    SetScheduled(row, block.Text(layout.Scheduled));
+    row.Every = block.Text(layout.Every);
+    row.TimeEvery = block.Text(layout.TimeEvery);
+    row.StartDate = block.Text(layout.StartDate);
+    row.StartTime = block.Text(layout.StartTime);
+    row.RealName = block.Text(layout.RealName);
+    if (!IsPlainRealName(row.RealName))
+        throw Error(block.Where(layout.RealName) + ": the RealName \"" + row.RealName +
+                    "\" is not a plain file name; the import is refused");
+    row.ID = layout.Id != 0 ? block.Text(layout.Id) : std::string(kV5DiskId);
+    return row;
+}
+
+ArchiveFormat DetectFormat(const std::string& cataloguePath) {
+    std::string first = ReadFileBytes(cataloguePath).substr(0, 64);
+    first = first.substr(0, first.find('\n'));
+    if (!first.empty() && first.back() == '\r') first.pop_back();
+    return first == kFileHeader ? ArchiveFormat::V2020 : ArchiveFormat::V5;
+}
+
+void CheckCatalogueSize(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0 && static_cast<std::uint64_t>(st.st_size) > kMaxCatalogueBytes)
+        throw Error("The catalogue \"" + path + "\" of the archive is larger than " +
+                    std::to_string(kMaxCatalogueBytes) + " bytes; the import is refused");
+}
+
+std::vector<std::string> FilesEndingWith(const std::string& folder, std::string_view suffix) {
+    std::vector<std::string> out;
+    for (std::string& name : ListFiles(folder)) {
+        if (EndsWith(name, suffix)) out.push_back(std::move(name));
+    }
+    return out;
+}
+
+// One conversion pass of the v5 index files, with its progress position and log lines.
+template <typename ConvertFn>
+void V5Pass(const std::string& tmpFolder, std::string_view suffix, int progress, const char* headKey,
+            const char* itemKey, const ArchiveCallbacks& cb, ConvertFn convert) {
+    cb.SetProgress(progress);
+    cb.LogLine(UiText(headKey));
+    std::size_t i = 0;
+    for (const std::string& name : FilesEndingWith(tmpFolder, suffix)) {
+        cb.LogLine(UiText(itemKey) + " " + std::to_string(i++));
+        convert(tmpFolder + name);
+    }
+}
+
+void ConvertV5IndexFiles(const std::string& tmpFolder, const ArchiveCallbacks& cb) {
+    V5Pass(tmpFolder, ".prt", 3, "vCap4350", "vCap4390", cb, ConvertUtf16FileToUtf8);
+    V5Pass(tmpFolder, ".dbt", 4, "vCap4360", "vCap4410", cb, ConvertUtf16FileToUtf8);
+    V5Pass(tmpFolder, ".prt", 5, "vCap4370", "vCap4390", cb,
+           [&](const std::string& path) { ConvertV5FolderFile(path, tmpFolder + "PrtTMP"); });
+    V5Pass(tmpFolder, ".dbt", 6, "vCap4380", "vCap4410", cb,
+           [&](const std::string& path) { ConvertV5EntryFile(path, tmpFolder + "DbtTMP"); });
+}
+
+ExtractHandlers MakeHandlers(ImportResult& result, const ArchiveCallbacks& cb, bool onlyDottedNames) {
+    ExtractHandlers h;
+    if (onlyDottedNames) h.Wanted = [](std::string_view name) { return name.find('.') != std::string_view::npos; };
+    h.UnsafeSkipped = [&result, &cb](const std::string& name) {
+        result.SkippedEntries.push_back(name);
+        cb.LogLine("Skipped archive entry \"" + name + "\": it names a place outside the import folder");
+    };
+    h.Pump = cb.Pump;
+    return h;
+}
+
+// Unpacks every ".dbp" archive of the scratch folder into it (v2020 archives may nest them).
+void UnpackNestedArchives(const std::string& tmpFolder, ExtractBudget& budget, const ExtractHandlers& handlers) {
+    for (const std::string& name : FilesEndingWith(tmpFolder, ".dbp")) {
+        ExtractZipArchive(tmpFolder + name, tmpFolder, budget, handlers);
+    }
+}
+
+// Moves the index files into the databases folder. Only ".prt" and ".dbt" files are placed: the
+// databases folder may be any folder the user chose, so an archive must not drop other files there.
+void PlaceIndexFiles(const std::string& tmpFolder, const std::string& dbFolder, const ArchiveCallbacks& cb) {
+    for (const std::string& name : ListFiles(tmpFolder)) {
+        if (EndsWith(name, ".prt") || EndsWith(name, ".dbt")) {
+            MoveFileReplacing(tmpFolder + name, dbFolder + name, cb.Pump);
+        } else if (!EndsWith(name, ".dbp")) {
+            cb.LogLine("Not imported: \"" + name + "\" is not an index file");
+        }
+    }
+}
+
+// Extracts, reads and converts the archive inside the scratch folder and places the index
+// files; returns the rows to append.
+std::vector<DatabaseEntry> Unpack(const std::string& archivePath, const std::string& dbFolder,
+                                  const std::string& tmpFolder, std::size_t existingRows,
+                                  const ArchiveCallbacks& cb, const ExtractLimits& limits, ImportResult& result) {
+    EnsureFolder(tmpFolder);
+    EnsureFolder(dbFolder);
+    ExtractBudget budget{limits};
+    ExtractZipArchive(archivePath, tmpFolder, budget, MakeHandlers(result, cb, true));
+    cb.LogLine(UiText("vCap4330"));
+
+    const std::string catalogue = tmpFolder + kCatalogueFileName;
+    if (!FileExists(catalogue)) return {};
+    CheckCatalogueSize(catalogue);
+    result.Format = DetectFormat(catalogue);
+    if (result.Format == ArchiveFormat::V5) ConvertUtf16FileToUtf8(catalogue);
+
+    cb.SetProgress(2);
+    cb.LogLine(UiText("vCap4340"));
+    std::vector<DatabaseEntry> added =
+        ParseImportedCatalogue(ReadFileLines(catalogue), result.Format, existingRows + 1, archivePath);
+    if (result.Format == ArchiveFormat::V5) ConvertV5IndexFiles(tmpFolder, cb);
+
+    cb.SetProgress(7);
+    cb.LogLine(UiText("vCap4420"));
+    if (result.Format == ArchiveFormat::V2020) UnpackNestedArchives(tmpFolder, budget, MakeHandlers(result, cb, false));
+    RemoveFileIfPresent(catalogue);
+    PlaceIndexFiles(tmpFolder, dbFolder, cb);
+    return added;
+}
+
+}  // namespace
+
+std::vector<DatabaseEntry> ParseImportedCatalogue(const std::vector<std::string>& lines, ArchiveFormat format,
+                                                  std::size_t firstNumber, const std::string& source) {
+    const BlockLayout& layout = format == ArchiveFormat::V5 ? kV5Layout : kV2020Layout;
+    if (lines.size() < 2) throw Error("The catalogue \"" + source + "\" has no line 2 (the number of databases)");
+    std::string_view countText = ValueOf(lines[1]);
+    auto count = ParseInt64(countText);
+    if (!count || *count < 0)
+        throw Error("The catalogue \"" + source + "\" line 2: \"" + std::string(countText) +
+                    "\" is not a number of databases");
+    const auto n = static_cast<std::uint64_t>(*count);
+    // Block k starts at line 4 + 16k; the last block must reach its last line read.
+    const std::uint64_t blocksPresent =
+        lines.size() < 3 + static_cast<std::size_t>(layout.LastLineRead) ? 0 : (lines.size() - 3 - static_cast<std::size_t>(layout.LastLineRead)) / 16 + 1;
+    if (n > blocksPresent)
+        throw Error("The catalogue \"" + source + "\" announces " + std::to_string(n) + " databases but holds " +
+                    std::to_string(blocksPresent));
+    std::vector<DatabaseEntry> rows;
+    rows.reserve(static_cast<std::size_t>(n));
+    for (std::size_t k = 0; k < n; ++k) {
+        BlockReader block(lines, 3 + 16 * k, source);
+        rows.push_back(ReadBlock(block, layout, format));
+        rows.back().Number = std::to_string(firstNumber + k);
+    }
+    return rows;
+}
+
+ImportResult ImportDatabases(const std::string& archivePath, const std::string& dbFolder,
+                             const std::string& tmpFolder, std::vector<DatabaseEntry>& rows,
+                             std::vector<SearchDbRow>& searchRows, const ArchiveCallbacks& callbacks,
+                             const ExtractLimits& limits) {
+    ImportResult result;
+    callbacks.SetProgress(1);
+    callbacks.LogLine(UiText("vCap4320"));
+    EmptyTmpFolder(tmpFolder);
+    std::vector<DatabaseEntry> added;
+    try {
+        added = Unpack(archivePath, dbFolder, tmpFolder, rows.size(), callbacks, limits, result);
+    } catch (...) {
+        EmptyTmpFolder(tmpFolder);
+        throw;
+    }
+    EmptyTmpFolder(tmpFolder);
+
+    callbacks.LogLine(UiText("vCap4430"));
+    result.RowsAdded = added.size();
+    for (DatabaseEntry& row : added) rows.push_back(std::move(row));
+    WriteDataBases(dbFolder, rows, searchRows);
+    callbacks.LogLine("");
+    callbacks.LogLine(UiText("vCap4440"));
+    callbacks.LogLine("");
+    callbacks.SetProgress(0);
+    return result;
+}
+
+}  // namespace marl
