@@ -9,7 +9,9 @@
 #include <QSslConfiguration>
 #include <QTimer>
 #include <memory>
+#include <utility>
 
+#include "core/RunState.h"
 #include "settings/TVersionMarlMain.h"
 
 #ifndef MARL_WEB_SITE
@@ -104,9 +106,14 @@ QString FetchUrl(const QUrl& url, const VersionEndpoint& endpoint,
     });
     QObject::connect(reply.get(), &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) {
+        // The local loop still delivers timer events; holding DialogOpen keeps the schedule
+        // timer from starting an index run inside the check, which is meant to block.
+        RunState& state = AppRunState();
+        const bool wasDialogOpen = std::exchange(state.DialogOpen, true);
         limit.start(endpoint.TimeoutMs);
         loop.exec(QEventLoop::ExcludeUserInputEvents);
         limit.stop();
+        state.DialogOpen = wasDialogOpen;
     }
 
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

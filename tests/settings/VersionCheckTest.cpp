@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "core/RunState.h"
 #include "settings/Language.h"
 #include "settings/TVersionMarlMain.h"
 #include "settings/UiText.h"
@@ -101,6 +102,8 @@ public:
 
     QUrl BaseUrl() const { return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort())); }
     const std::vector<QByteArray>& RequestLines() const { return m_requestLines; }
+    // The schedule-blocking flag as it stood while each request was being answered.
+    const std::vector<bool>& DialogOpenDuringRequest() const { return m_dialogOpenDuringRequest; }
 
 private:
     void Accept() {
@@ -112,6 +115,7 @@ private:
                 buffer->append(socket->readAll());
                 if (!buffer->contains("\r\n\r\n")) return;
                 m_requestLines.push_back(buffer->left(buffer->indexOf("\r\n")));
+                m_dialogOpenDuringRequest.push_back(AppRunState().DialogOpen);
                 buffer->clear();
                 if (m_response) {
                     socket->write(*m_response);
@@ -124,6 +128,7 @@ private:
     QSslServer m_server;
     std::optional<QByteArray> m_response;
     std::vector<QByteArray> m_requestLines;
+    std::vector<bool> m_dialogOpenDuringRequest;
 };
 
 // What the check would have shown.
@@ -208,6 +213,9 @@ TEST_F(VersionCheckTest, ReleaseNumberChoosesTheMessage) {
     }
     ASSERT_EQ(server.RequestLines().size(), std::size(cases));
     EXPECT_EQ(server.RequestLines()[0].toStdString(), "GET /versionf HTTP/1.1");
+    // The check blocks scheduled index runs while it waits, and only while it waits.
+    EXPECT_TRUE(server.DialogOpenDuringRequest()[0]);
+    EXPECT_FALSE(AppRunState().DialogOpen);
 }
 
 TEST_F(VersionCheckTest, FailuresShowAnErrorAndNoDialog) {
