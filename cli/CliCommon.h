@@ -51,5 +51,9 @@ bool RefuseWhileIndexing(const CliContext& context);
 int RunListCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunCreateCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunIndexCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunSearchCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunExportCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunImportCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunDeleteCommand(const CliContext& context, const std::vector<std::string>& args);
 
 }  // namespace marl::cli

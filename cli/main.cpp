@@ -36,6 +36,18 @@ constexpr Command kCommands[] = {
     {"index", RunIndexCommand,
      "index [TITLE-or-REALNAME...] | index --scheduled\n"
      "                          indexes the named databases, else the checked ones, or the due ones"},
+    {"search", RunSearchCommand,
+     "search [--mode full|classic|fuzzy|sensitive] [--db TITLE-or-REALNAME...] [--from YYYY-MM-DD]\n"
+     "       [--to YYYY-MM-DD] [--min-size N[B|KB|MB|GB|TB]] [--max-size N[...]] [--content TEXT\n"
+     "       [--case-sensitive] [--whole-words]] [--sort name|folder|extension|size|modified|database]\n"
+     "       [--desc] [--format paths|tsv] [--count] QUERY\n"
+     "                          prints the hits (default: full mode, every database with items,\n"
+     "                          sorted by extension); \" Found: N\" and the time go to standard error"},
+    {"export", RunExportCommand,
+     "export --out FILE [TITLE-or-REALNAME...]\n"
+     "                          packs the named databases (all when none is named) into FILE"},
+    {"import", RunImportCommand, "import FILE               adds the databases of an exported archive"},
+    {"delete", RunDeleteCommand, "delete TITLE-or-REALNAME  removes a database and its index files"},
 };
 
 void PrintUsage(std::FILE* out) {
