@@ -1,0 +1,37 @@
+#pragma once
+// The state the windows share: the program folder (computed from the executable in the
+// program, given by the test in tests), the folders below it and the in-memory settings
+// that marl.ini mirrors.
+
+#include <string>
+#include <utility>
+
+#include "core/ProgramFolders.h"
+
+namespace marl {
+
+inline constexpr int kVersionNumber = 20234;
+inline constexpr const char* kMainCaption = "Marl for Linux - [ 2023.4 ]";
+inline constexpr const char* kSettingsFileName = "marl.ini";
+
+// Display choices owned by the main window and persisted in marl.ini.
+struct AppOptions {
+    std::string FontName;                  // the windows' font family
+    std::string LanguageName = "Default";  // language file as chosen, or "Default"
+    std::string FontSizeText = "10";       // points
+    bool ShowIcons = true;                 // file-type icons in the lists
+    bool GridLines = true;                 // grid lines in the four lists
+    bool OriginalIcons = false;            // kept and stored; no further effect on this platform
+};
+
+struct AppState {
+    explicit AppState(std::string programFolder) : ProgramFolder(std::move(programFolder)) {}
+
+    std::string ProgramFolder;  // where the executable lives; ends with "/"
+    ProgramFolders Folders;     // filled at start-up; Databases may move with the settings
+    AppOptions Options;
+
+    std::string SettingsPath() const { return Folders.Program + kSettingsFileName; }
+};
+
+}  // namespace marl

@@ -1,0 +1,40 @@
+#include "app/MarlApp.h"
+
+#include "app/Modal.h"
+#include "app/Notices.h"
+#include "app/Startup.h"
+#include "app/TAboutMain.h"
+#include "core/IndexFiles.h"
+#include "settings/UiText.h"
+
+namespace marl {
+
+void TMarlBOOT::FormCreate() {
+    m_state.Options.ShowIcons = true;
+    ResetLang();
+    RunHandler(&m_main, [this] { m_main.readINI(); });
+    RunHandler(&m_main, [this] {
+        m_main.ReadDataBases();
+        m_main.readINICheckDB();
+    });
+    // A marker left by a program that ended during an index run.
+    RemoveFileIfPresent(m_state.Folders.Databases + kMarkerFileName);
+    RunHandler(&m_main, [this] { m_main.DatabasesFolderCheck(); });
+}
+
+MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
+    m_main = std::make_unique<TMarlMain>(m_state);
+    // The dialogs belong to the main window (centred on it, gone with it), in creation order.
+    TMarlMain* owner = m_main.get();
+    m_windows.About = new TAboutMain(owner);
+    m_windows.StopIndex = MakeStopIndexNotice(owner);
+    m_windows.StopSearch = MakeStopSearchNotice(owner);
+    m_windows.Successful = MakeSuccessfulNotice(owner);
+    m_windows.DBPathError = new TDBPathErrorMain([this] { return m_state.Folders.Databases; }, owner);
+    m_main->SetWindows(&m_windows);
+    TMarlBOOT(*m_main, m_state).FormCreate();
+}
+
+MarlApp::~MarlApp() = default;
+
+}  // namespace marl

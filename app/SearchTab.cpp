@@ -1,0 +1,395 @@
+#include "app/SearchTab.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/LayoutRules.h"
+#include "app/ListView.h"
+#include "app/SearchDbListModel.h"
+#include "app/Widgets.h"
+#include "core/Format.h"
+#include "settings/UiText.h"
+#include "views/ResultListModel.h"
+
+namespace marl {
+
+namespace {
+
+constexpr int kModeBoxWidth = 100;
+
+const QStringList kPresetQueries = {
+    "*.txt",
+    "*.jpg",
+    "*.pdf",
+    "*.mp3",
+    "*.docx // *.doc",
+    "*.xlsx // *.xls",
+    "*.docx // *.doc // *.xlsx // *.xls // *.pdf",
+    "*.txt // *.jpg",
+    "*.exe <Windows> // *.jpg <Document> // *.dll",
+    "*.txt // *.ini // *.doc // *.lng",
+    "*.mp3 // *.mp4 // *.avi // *.mov",
+    "*.bmp // *.png // *.pnm // *.pgm // *.pbm // *.pbm // *.jpg // *.jpeg // *.gif // *.psd // *.pdd // *.pcx // *.tga",
+};
+
+const QStringList kPresetContents = {
+    "Database",
+    "Country Database",
+    "Country // Database",
+    "London Travel // Cars",
+    "Italy // Rome",
+    QString::fromUtf8("\xd0\x91\xd0\xb0\xd0\xb7\xd0\xb8 \xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb8 // "
+                      "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9 // "
+                      "\xd9\x82\xd8\xa7\xd8\xb9\xd8\xaf\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xa7\xd9\x86\xd8\xa7\xd8\xaa"),
+};
+
+const QStringList kSizeUnits = {"Bytes", "KB", "MB", "GB", "TB"};
+
+QCheckBox* MakeCheck(const QString& name, const QString& text, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    return box;
+}
+
+QPushButton* MakeButton(const QString& name, const QString& text, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QComboBox* MakeUnitBox(const QString& name, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(name);
+    box->addItems(kSizeUnits);
+    box->setCurrentText("KB");
+    box->setEnabled(false);
+    return box;
+}
+
+QLineEdit* MakeSizeEdit(const QString& name, QWidget* parent, DigitsOnlyFilter* filter) {
+    auto* edit = new QLineEdit("0", parent);
+    edit->setObjectName(name);
+    edit->setEnabled(false);
+    edit->installEventFilter(filter);
+    return edit;
+}
+
+QDateTimeEdit* MakeDatePicker(const QString& name, QWidget* parent) {
+    auto* picker = new QDateTimeEdit(parent);
+    picker->setObjectName(name);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QLocale::system().dateFormat(QLocale::ShortFormat));
+    picker->setEnabled(false);
+    return picker;
+}
+
+}  // namespace
+
+SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
+    setObjectName("SearchTabMain");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    layout->addWidget(BuildSearchBar());
+
+    SplitterSearch = new QSplitter(Qt::Horizontal, this);
+    SplitterSearch->setObjectName("SplitterSearch");
+    SplitterSearch->setHandleWidth(11);
+    SplitterSearch->setChildrenCollapsible(false);
+    SplitterSearch->addWidget(BuildOptionsPane());
+    SplitterSearch->addWidget(BuildResultPane());
+    SplitterSearch->setStretchFactor(0, 0);
+    SplitterSearch->setStretchFactor(1, 1);
+    SplitterSearch->setSizes({kSearchPaneMinWidth, 600});
+    layout->addWidget(SplitterSearch, 1);
+}
+
+QWidget* SearchTab::BuildSearchBar() {
+    PanelMainSearch = new RulePanel(this);
+    PanelMainSearch->setObjectName("PanelMainSearch");
+    PanelMainSearch->setFixedHeight(38);
+
+    ComboTypeYourSearch = new QComboBox(PanelMainSearch);
+    ComboTypeYourSearch->setObjectName("ComboTypeYourSearch");
+    ComboTypeYourSearch->setEditable(true);
+    ComboTypeYourSearch->setInsertPolicy(QComboBox::NoInsert);
+    ComboTypeYourSearch->addItems(kPresetQueries);
+    ComboTypeYourSearch->setEditText("Type Your Search");
+
+    ComboBoxTypeSearch = new QComboBox(PanelMainSearch);
+    ComboBoxTypeSearch->setObjectName("ComboBoxTypeSearch");
+    ComboBoxTypeSearch->addItems({"Full", "Classic", "Fuzzy", "Sensitive"});
+    ComboBoxTypeSearch->setCurrentIndex(0);
+
+    // Enter in the query box starts the search as the button does.
+    connect(ComboTypeYourSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { BitBtnSearch->click(); });
+
+    PanelMainSearch->SetRule([this](QSize size) {
+        const int boxHeight = ComboTypeYourSearch->sizeHint().height();
+        const int top = (size.height() - boxHeight) / 2;
+        const int boxWidth = SearchBoxWidth(size.width(), kModeBoxWidth);
+        ComboTypeYourSearch->setGeometry(6, top, std::max(boxWidth, 0), boxHeight);
+        ComboBoxTypeSearch->setGeometry(6 + boxWidth + 6, top, kModeBoxWidth, boxHeight);
+    });
+    return PanelMainSearch;
+}
+
+QWidget* SearchTab::BuildOptionsPane() {
+    PanelSearch = new QWidget(this);
+    PanelSearch->setObjectName("PanelSearch");
+    PanelSearch->setMinimumWidth(kSearchPaneMinWidth);
+    PanelSearch->setMaximumWidth(kSearchPaneMaxWidth);
+    auto* layout = new QVBoxLayout(PanelSearch);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
+
+    auto* buttonPanel = new QFrame(PanelSearch);
+    buttonPanel->setObjectName("PanelBitBtnSearch");
+    buttonPanel->setFixedHeight(60);
+    auto* buttonLayout = new QHBoxLayout(buttonPanel);
+    buttonLayout->setContentsMargins(4, 6, 4, 6);
+    BitBtnSearch = MakeButton("BitBtnSearch", "Search", buttonPanel);
+    BitBtnSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    QFont bigger = BitBtnSearch->font();
+    bigger.setBold(true);
+    BitBtnSearch->setFont(bigger);
+    buttonLayout->addWidget(BitBtnSearch);
+    layout->addWidget(buttonPanel);
+
+    BuildDateSizePanel();
+    layout->addWidget(JvRollOut1);
+    BuildTextPanel();
+    layout->addWidget(JvRollOut2);
+
+    PanelWinMacLinux = new QLabel("Select Database to Search", PanelSearch);
+    PanelWinMacLinux->setObjectName("PanelWinMacLinux");
+    PanelWinMacLinux->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    PanelWinMacLinux->setAlignment(Qt::AlignCenter);
+    PanelWinMacLinux->setFixedHeight(24);
+    layout->addWidget(PanelWinMacLinux);
+
+    VSTSearchDB = new ListView("VSTSearchDB", PanelSearch);
+    SearchDbModel = new SearchDbListModel(VSTSearchDB);
+    VSTSearchDB->setModel(SearchDbModel);
+    VSTSearchDB->SetColumns({
+        {25, 25, 25, true, false, false},
+        {80, -1, -1, true, true, true},
+        {150, -1, -1, true, true, true},
+        {75, -1, -1, true, true, true},
+        {100, -1, -1, false, true, true},
+        {100, -1, -1, false, true, true},
+        {100, -1, -1, false, true, true},
+    });
+    VSTSearchDB->SetSorter([this](int column, bool ascending) { SearchDbModel->Sort(column, ascending); });
+    layout->addWidget(VSTSearchDB, 1);
+
+    layout->addWidget(BuildDatabaseStrip());
+    return PanelSearch;
+}
+
+void SearchTab::BuildDateSizePanel() {
+    JvRollOut1 = new RolloutPanel("JvRollOut1", "Date - Size Select", PanelSearch);
+    QWidget* content = JvRollOut1->Content();
+    content->setObjectName("PanelDateSize");
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(6, 4, 6, 6);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(4);
+
+    CheckDate = MakeCheck("CheckDate", "Date Select", content);
+    DateTimePicker01 = MakeDatePicker("DateTimePicker01", content);
+    DateTimePicker02 = MakeDatePicker("DateTimePicker02", content);
+    CheckSize = MakeCheck("CheckSize", "Size Select", content);
+    auto* digitsOnly = new DigitsOnlyFilter(this);
+    EditSize01 = MakeSizeEdit("EditSize01", content, digitsOnly);
+    EditSize02 = MakeSizeEdit("EditSize02", content, digitsOnly);
+    ComboSize01 = MakeUnitBox("ComboSize01", content);
+    ComboSize02 = MakeUnitBox("ComboSize02", content);
+
+    grid->addWidget(CheckDate, 0, 0, 1, 4);
+    grid->addWidget(DateTimePicker01, 1, 0, 1, 2);
+    grid->addWidget(DateTimePicker02, 1, 2, 1, 2);
+    grid->addWidget(CheckSize, 2, 0, 1, 4);
+    grid->addWidget(EditSize01, 3, 0);
+    grid->addWidget(ComboSize01, 3, 1);
+    grid->addWidget(EditSize02, 3, 2);
+    grid->addWidget(ComboSize02, 3, 3);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(2, 1);
+
+    connect(CheckDate, &QCheckBox::toggled, this, &SearchTab::CheckDateChange);
+    connect(CheckSize, &QCheckBox::toggled, this, &SearchTab::CheckSizeChange);
+}
+
+void SearchTab::BuildTextPanel() {
+    JvRollOut2 = new RolloutPanel("JvRollOut2", "Text Select", PanelSearch);
+    QWidget* content = JvRollOut2->Content();
+    content->setObjectName("PanelText");
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(4, 4, 4, 4);
+    PageControlText = new QTabWidget(content);
+    PageControlText->setObjectName("PageControlText");
+    auto* page = new QWidget(PageControlText);
+    page->setObjectName("TabSheetText");
+    PageControlText->addTab(page, "Text");
+    contentLayout->addWidget(PageControlText);
+
+    auto* grid = new QGridLayout(page);
+    grid->setContentsMargins(6, 6, 6, 6);
+    grid->setVerticalSpacing(4);
+    CheckText = MakeCheck("CheckText", "Content", page);
+    ComboTypeYourContent = new QComboBox(page);
+    ComboTypeYourContent->setObjectName("ComboTypeYourContent");
+    ComboTypeYourContent->setEditable(true);
+    ComboTypeYourContent->setInsertPolicy(QComboBox::NoInsert);
+    ComboTypeYourContent->addItems(kPresetContents);
+    ComboTypeYourContent->setEditText("Type Your Content");
+    ComboTypeYourContent->setEnabled(false);
+    CheckCase = MakeCheck("CheckCase", "Case Sensitive", page);
+    CheckCase->setEnabled(false);
+    CheckWhole = MakeCheck("CheckWhole", "Whole Words Only", page);
+    CheckWhole->setEnabled(false);
+    grid->addWidget(CheckText, 0, 0, 1, 2);
+    grid->addWidget(ComboTypeYourContent, 1, 0, 1, 2);
+    grid->addWidget(CheckCase, 2, 0);
+    grid->addWidget(CheckWhole, 2, 1);
+
+    connect(CheckText, &QCheckBox::toggled, this, &SearchTab::CheckTextChange);
+    connect(ComboTypeYourContent->lineEdit(), &QLineEdit::returnPressed, this, [this] { BitBtnSearch->click(); });
+}
+
+QWidget* SearchTab::BuildDatabaseStrip() {
+    PanelSelectSButtonDB = new RulePanel(PanelSearch);
+    PanelSelectSButtonDB->setObjectName("PanelSelectSButtonDB");
+    PanelSelectSButtonDB->setFixedHeight(32);
+    BitBtnAllDB = MakeButton("BitBtnAllDB", "All", PanelSelectSButtonDB);
+    BitBtnNoneDB = MakeButton("BitBtnNoneDB", "None", PanelSelectSButtonDB);
+    BitBtnInverDB = MakeButton("BitBtnInverDB", "Invert", PanelSelectSButtonDB);
+    PanelSelectSButtonDB->SetRule([this](QSize size) {
+        const std::vector<Span> spans = AllNoneInvertLayout(size.width());
+        QPushButton* buttons[] = {BitBtnAllDB, BitBtnNoneDB, BitBtnInverDB};
+        for (size_t i = 0; i < spans.size(); ++i)
+            buttons[i]->setGeometry(spans[i].Left, 1, spans[i].Width, size.height() - 2);
+    });
+    connect(BitBtnAllDB, &QPushButton::clicked, this, &SearchTab::BitBtnAllDBClick);
+    connect(BitBtnNoneDB, &QPushButton::clicked, this, &SearchTab::BitBtnNoneDBClick);
+    connect(BitBtnInverDB, &QPushButton::clicked, this, &SearchTab::BitBtnInverDBClick);
+    return PanelSelectSButtonDB;
+}
+
+QWidget* SearchTab::BuildResultPane() {
+    PanelResults = new QWidget(this);
+    PanelResults->setObjectName("PanelResults");
+    auto* layout = new QVBoxLayout(PanelResults);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(1);
+
+    VSTSelectFilesINFO = new ListView("VSTSelectFilesINFO", PanelResults);
+    VSTSelectFilesINFO->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    ResultModel = new ResultListModel(ResultListModel::Variant::Results, VSTSelectFilesINFO);
+    VSTSelectFilesINFO->setModel(ResultModel);
+    VSTSelectFilesINFO->SetColumns({
+        {75, 34, 150, true, false, false},
+        {150, -1, -1, true, true, true},
+        {150, -1, -1, true, true, true},
+        {100, -1, -1, true, true, true},
+        {100, -1, -1, true, true, true},
+        {150, -1, -1, true, true, true},
+        {150, -1, -1, true, true, true},
+        {0, 0, 1000, false, false, true},
+        {0, 0, 1000, false, false, true},
+        {0, 0, 1000, false, false, true},
+        {0, 0, 1000, false, false, true},
+    });
+    VSTSelectFilesINFO->SetSortState(ResultField::Name, true);
+    VSTSelectFilesINFO->SetSorter([this](int column, bool ascending) { ResultModel->Sort(column, ascending); });
+    layout->addWidget(VSTSelectFilesINFO, 1);
+
+    PanelStatusFiles = new RulePanel(PanelResults);
+    PanelStatusFiles->setObjectName("PanelStatusFiles");
+    PanelStatusFiles->setFixedHeight(24);
+    PanelFoundFiles = new StatusPanel("PanelFoundFiles", " Found:", PanelStatusFiles);
+    PanelSelectedFiles = new StatusPanel("PanelSelectedFiles", " Selected:", PanelStatusFiles);
+    PanelSizeFiles = new StatusPanel("PanelSizeFiles", " Size:", PanelStatusFiles);
+    PanelTimeFiles = new StatusPanel("PanelTimeFiles", " Time:", PanelStatusFiles);
+    PanelProgressFiles = new StatusPanel("PanelProgressFiles", " Progress: ", PanelStatusFiles);
+    PanelStatusFiles->SetRule([this](QSize size) {
+        const std::vector<Span> spans = ResultStatusLayout(size.width());
+        StatusPanel* panels[] = {PanelFoundFiles, PanelSelectedFiles, PanelSizeFiles, PanelTimeFiles,
+                                 PanelProgressFiles};
+        for (size_t i = 0; i < spans.size(); ++i)
+            panels[i]->setGeometry(spans[i].Left, 1, std::max(spans[i].Width, 0), size.height() - 2);
+    });
+    layout->addWidget(PanelStatusFiles);
+
+    connect(VSTSelectFilesINFO->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &SearchTab::VSTSelectFilesINFOChange);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(ResultModel, signal, this, &SearchTab::VSTSelectFilesINFOStructureChange);
+    connect(ResultModel, &QAbstractItemModel::modelReset, this, &SearchTab::VSTSelectFilesINFOStructureChange);
+    return PanelResults;
+}
+
+void SearchTab::CheckDateChange() {
+    const bool on = CheckDate->isChecked();
+    DateTimePicker01->setEnabled(on);
+    DateTimePicker02->setEnabled(on);
+}
+
+void SearchTab::CheckSizeChange() {
+    const bool on = CheckSize->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{EditSize01, EditSize02, ComboSize01, ComboSize02})
+        w->setEnabled(on);
+}
+
+void SearchTab::CheckTextChange() {
+    const bool on = CheckText->isChecked();
+    for (QWidget* w : std::initializer_list<QWidget*>{ComboTypeYourContent, CheckWhole, CheckCase}) w->setEnabled(on);
+}
+
+void SearchTab::BitBtnAllDBClick() { SearchDbModel->CheckAll(); }
+void SearchTab::BitBtnNoneDBClick() { SearchDbModel->CheckNone(); }
+void SearchTab::BitBtnInverDBClick() { SearchDbModel->Invert(); }
+
+void SearchTab::VSTSelectFilesINFOStructureChange() {
+    PanelSelectedFiles->setText(
+        QString::fromStdString(UiText("vCap0610") + FormatCount(VSTSelectFilesINFO->SelectedRowCount())));
+}
+
+void SearchTab::VSTSelectFilesINFOChange() {
+    const std::vector<std::pair<int, int>> spans = VSTSelectFilesINFO->SelectedRowSpans();
+    int count = 0;
+    for (const auto& [first, last] : spans) count += last - first + 1;
+    PanelSelectedFiles->setText(QString::fromStdString(UiText("vCap0610") + FormatCount(count)));
+    if (count == 0) return;  // the Size panel keeps its last caption
+    const std::int64_t sum = ResultModel->SizeOfRows(spans);
+    PanelSizeFiles->setText(QString::fromStdString(UiText("vCap0620") + (sum < 1 ? "0 Bytes" : FormatSize(sum))));
+}
+
+void SearchTab::SetGridLines(bool on) {
+    VSTSearchDB->SetGridLines(on);
+    VSTSelectFilesINFO->SetGridLines(on);
+}
+
+int SearchTab::SearchPaneWidth() const { return SplitterSearch->sizes().value(0); }
+
+void SearchTab::SetSearchPaneWidth(int width) {
+    const QList<int> sizes = SplitterSearch->sizes();
+    int total = sizes.value(0) + sizes.value(1);
+    const int left = ClampSearchPaneWidth(width);
+    if (total <= left) total = left + 600;
+    SplitterSearch->setSizes({left, total - left});
+}
+
+}  // namespace marl

@@ -1,0 +1,30 @@
+#pragma once
+// One running program per program folder. The first start holds an exclusive advisory lock
+// (flock) on a lock file in the program folder for its whole life; the kernel drops the lock
+// when the process ends, also after a crash, so a stale lock file never blocks a new start.
+// A second start only opens that file and tries the lock: it writes nothing.
+
+#include <string>
+
+namespace marl {
+
+inline constexpr const char* kInstanceLockFileName = "marlfind.lock";
+
+class InstanceLock {
+public:
+    // Tries to become the running instance of `programFolder` (ending with "/").
+    explicit InstanceLock(const std::string& programFolder);
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // False when another process of the same program folder holds the lock. When the lock
+    // file cannot be opened at all (a read-only folder), nothing can be told and this is true.
+    bool Acquired() const { return m_acquired; }
+
+private:
+    int m_fd = -1;
+    bool m_acquired = false;
+};
+
+}  // namespace marl

@@ -1,0 +1,112 @@
+#pragma once
+// The main window: three tabs ("Search", "Index Menu", "Help"), the "Setup" and "About"
+// links, the help bar with its activity lamps, and the tray icon. It owns the three lists'
+// rows (through the tabs' models), runs the start-up steps that prepare the folders, reads
+// and writes the settings, and shuts down cleanly.
+
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+class QTabWidget;
+class QTimer;
+
+namespace marl {
+
+struct AppState;
+struct IniSettings;
+class ClickLabel;
+class HelpBar;
+class HelpTab;
+class IndexTab;
+class NoticeDialog;
+class SearchTab;
+class TAboutMain;
+class TDBPathErrorMain;
+
+// The program's other windows, created after the main window in a fixed order.
+struct AppWindows {
+    TAboutMain* About = nullptr;
+    NoticeDialog* StopIndex = nullptr;
+    NoticeDialog* StopSearch = nullptr;
+    NoticeDialog* Successful = nullptr;
+    TDBPathErrorMain* DBPathError = nullptr;
+
+    // The windows whose font follows the font settings.
+    std::vector<QWidget*> FontWindows() const;
+};
+
+class TMarlMain : public QWidget {
+    Q_OBJECT
+public:
+    // Creating the window runs FormCreate: caption, folders, tmp emptied, flags, defaults.
+    explicit TMarlMain(AppState& state);
+    ~TMarlMain() override;
+
+    void SetWindows(AppWindows* windows) { m_windows = windows; }
+    AppState& State() { return m_state; }
+
+    // Catalogue: both database lists are loaded from / written to Databases.ini.
+    void ReadDataBases();
+    void WriteDataBases();
+    // Settings: readINI applies marl.ini to the windows; readINICheckDB only the tick
+    // letters of the two database lists; WriteIni collects everything from the widgets.
+    void readINI();
+    void readINICheckDB();
+    void WriteIni();
+    // Resets a missing databases folder to the default one, with the notice.
+    void DatabasesFolderCheck();
+    // The busy rule of the catalogue operations: true when the operation may proceed,
+    // otherwise the "Please, Stop Index" or "Please, Stop Search" notice was shown.
+    bool BusyGuard();
+
+    // Shows the window as the settings left it: centred unless a place was stored, in the
+    // stored state.
+    void ShowFromSettings();
+
+    // Handlers.
+    void PageControl1Change(int tab);
+    void StaticTextSetupClick();
+    void StaticTextAboutClick();
+    void TrayIconClick();
+    void FormCloseQuery();
+    void FormClose();
+    void SetGridLines(bool on);
+    void ApplyFontSettings();
+
+    QTabWidget* PageControl1;
+    SearchTab* Search;
+    IndexTab* Index;
+    HelpTab* Help;
+    ClickLabel* StaticTextSetup;
+    ClickLabel* StaticTextAbout;
+    HelpBar* StatusHelp;
+    QSystemTrayIcon* TrayIcon;
+    QMenu* PopupTh;
+    QAction* ShowMarl;
+    QTimer* TimerIndex;
+    QTimer* TimerScheduled;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void FormCreate();
+    QWidget* BuildLinks();
+    void BindHelpTexts();
+    void ApplyIniWindow(const IniSettings& ini);
+    void ApplyIniColumns(const IniSettings& ini);
+    void ApplyIniSwitches(const IniSettings& ini);
+
+    AppState& m_state;
+    AppWindows* m_windows = nullptr;
+    bool m_autoPlace = true;       // centred on the screen until the settings store a place
+    std::string m_startState;      // window state stored in the settings
+};
+
+}  // namespace marl
