@@ -1,0 +1,58 @@
+// marlfind-cli delete: removes one database and its index files, as the Delete dialog does.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/CliCommon.h"
+#include "core/Catalogue.h"
+#include "core/Text.h"
+#include "dbadmin/DeleteDatabase.h"
+
+namespace marl::cli {
+
+namespace {
+
+// The row a name designates: the first row with that RealName (rows sharing a RealName share
+// their index files), else the one row with that title. Several rows with the title, or none,
+// is a usage error: guessing would delete the wrong database.
+size_t DesignatedRow(const std::vector<DatabaseEntry>& rows, const std::string& name) {
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].RealName == name) return i;
+    }
+    std::vector<size_t> titled;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].NameDatabase == name) titled.push_back(i);
+    }
+    if (titled.empty()) throw UsageError("no database has the RealName or title \"" + name + "\"");
+    if (titled.size() > 1)
+        throw UsageError(std::to_string(titled.size()) + " databases have the title \"" + name +
+                         "\"; name one by its RealName (see marlfind-cli list)");
+    return titled.front();
+}
+
+}  // namespace
+
+int RunDeleteCommand(const CliContext& context, const std::vector<std::string>& args) {
+    if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
+        throw UsageError("delete takes one TITLE-or-REALNAME");
+    if (!DirectoryExists(context.DatabasesFolder)) {
+        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
+        return kExitError;
+    }
+    if (RefuseWhileIndexing(context)) return kExitError;
+
+    std::vector<DatabaseEntry> rows;
+    std::vector<SearchDbRow> searchRows;
+    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    const size_t index = DesignatedRow(rows, args[0]);
+    const DatabaseEntry gone = rows[index];
+
+    DeleteOutcome outcome = DeleteDatabase(rows, index, context.DatabasesFolder);
+    if (outcome.CatalogueDirty) WriteDataBases(context.DatabasesFolder, rows, searchRows);
+    for (const std::string& path : outcome.FilesLeft) PrintError("could not delete \"" + path + "\"");
+    std::printf("%s\t%s\n", gone.RealName.c_str(), gone.NameDatabase.c_str());
+    return kExitOk;
+}
+
+}  // namespace marl::cli
