@@ -22,9 +22,9 @@ public:
 };
 
 struct CliContext {
-    std::string ProgramFolder;     // folder of the executable, ends with "/"
-    std::string DatabasesFolder;   // the folder the command works in, ends with "/"
-    std::string WindowFolder;      // the folder the window would use (marl.ini or default)
+    std::string ProgramFolder;    // folder of the executable, ends with "/"
+    std::string DatabasesFolder;  // the folder the command works in, ends with "/"
+    std::string WindowFolder;     // the folder the window would use (marl.ini or default)
 };
 
 // The databases folder: `option` (from --databases) when given, otherwise the one marl.ini

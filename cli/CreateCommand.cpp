@@ -30,8 +30,8 @@ std::int64_t ParseEvery(const std::string& text) {
 // "YYYY-MM-DD HH:MM:SS" as LocalUnixSeconds.
 std::int64_t ParseStart(const std::string& text) {
     auto field = [&](size_t pos, size_t len) { return ParseInt64(std::string_view(text).substr(pos, len)); };
-    bool shaped = text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' &&
-                  text[16] == ':';
+    bool shaped =
+        text.size() == 19 && text[4] == '-' && text[7] == '-' && text[10] == ' ' && text[13] == ':' && text[16] == ':';
     auto year = shaped ? field(0, 4) : std::nullopt;
     auto month = shaped ? field(5, 2) : std::nullopt;
     auto day = shaped ? field(8, 2) : std::nullopt;
@@ -42,7 +42,7 @@ std::int64_t ParseStart(const std::string& text) {
                  *day >= 1 && *hour >= 0 && *hour <= 23 && *minute >= 0 && *minute <= 59 && *second >= 0 &&
                  *second <= 59;
     if (valid) {
-        LocalDateTime dt{static_cast<int>(*year), static_cast<int>(*month), static_cast<int>(*day),
+        LocalDateTime dt{static_cast<int>(*year), static_cast<int>(*month),  static_cast<int>(*day),
                          static_cast<int>(*hour), static_cast<int>(*minute), static_cast<int>(*second)};
         std::int64_t seconds = ToLocalUnixSeconds(dt);
         if (FromLocalUnixSeconds(seconds) == dt) return seconds;  // rejects 31 April and the like

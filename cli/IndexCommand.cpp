@@ -25,7 +25,9 @@ namespace {
 
 volatile std::sig_atomic_t g_stopRequested = 0;
 
-void OnStopSignal(int) { g_stopRequested = 1; }
+void OnStopSignal(int) {
+    g_stopRequested = 1;
+}
 
 // Ctrl-C (or SIGTERM) asks the run to stop like "Stop Index"; a second one ends the process.
 class StopSignals {
@@ -65,9 +67,9 @@ public:
         if (now - m_lastDraw < 250) return;
         m_lastDraw = now;
         std::string line = FormatCount(m_progress.ItemCount) + " items  " +
-                           Trim(FormatElapsed(now - m_progress.RunStartMs)) + "  " + m_progress.CurrentDatabase +
-                           ": " + m_progress.LastItemPath;
-        winsize size {};
+                           Trim(FormatElapsed(now - m_progress.RunStartMs)) + "  " + m_progress.CurrentDatabase + ": " +
+                           m_progress.LastItemPath;
+        winsize size{};
         size_t width = ::ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 ? size.ws_col - 1 : 79;
         if (line.size() > width) line.resize(width);  // bytes, so a wide character may be cut: display only
         std::fprintf(stderr, "\r\033[K%s", line.c_str());
@@ -106,7 +108,8 @@ IndexArgs ParseArgs(const std::vector<std::string>& args) {
 }
 
 // The rows named by RealName or title; throws UsageError for a name no row carries.
-std::set<const DatabaseEntry*> NamedRows(const std::vector<DatabaseEntry>& rows, const std::vector<std::string>& names) {
+std::set<const DatabaseEntry*> NamedRows(const std::vector<DatabaseEntry>& rows,
+                                         const std::vector<std::string>& names) {
     std::set<const DatabaseEntry*> taken;
     for (const std::string& name : names) {
         bool found = false;

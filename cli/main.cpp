@@ -94,8 +94,7 @@ int main(int argc, char** argv) {
         marl::SetCurrentLocale(locale);
 
         const char* pathEnv = std::getenv("PATH");
-        CliContext context =
-            MakeContext(marl::FindProgramFolder(argv[0], pathEnv ? pathEnv : ""), databases);
+        CliContext context = MakeContext(marl::FindProgramFolder(argv[0], pathEnv ? pathEnv : ""), databases);
         return command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
     } catch (const UsageError& e) {
         PrintError(e.what());

@@ -16,12 +16,12 @@ namespace marl {
 
 // The input of a new database as the dialog's fields hold it.
 struct NewDatabaseInput {
-    std::string Title;         // title field, as typed
-    std::string IncludeMemo;   // included folders, one per line (LF or CR LF)
-    std::string ExcludeMemo;   // excluded folders, one per line
-    bool Scheduled = false;    // "Scheduled Index Updates" ticked
-    std::string Every = "12";  // step-count field, as typed
-    int TimeEvery = 1;         // unit list index: 0 minute, 1 hour, 2 day, 3 month
+    std::string Title;           // title field, as typed
+    std::string IncludeMemo;     // included folders, one per line (LF or CR LF)
+    std::string ExcludeMemo;     // excluded folders, one per line
+    bool Scheduled = false;      // "Scheduled Index Updates" ticked
+    std::string Every = "12";    // step-count field, as typed
+    int TimeEvery = 1;           // unit list index: 0 minute, 1 hour, 2 day, 3 month
     std::int64_t StartDate = 0;  // date picker, LocalUnixSeconds
     std::int64_t StartTime = 0;  // time picker, LocalUnixSeconds
 };

@@ -146,8 +146,7 @@ void FolderWalker::CountItem(std::string_view name) {
 bool FolderWalker::IsExcluded(std::string_view name) const {
     size_t length = m_path.size() + name.size() + 1;
     for (const std::string& excluded : m_walk.ExcludeList) {
-        if (excluded.size() == length && excluded.back() == '/' &&
-            excluded.compare(0, m_path.size(), m_path) == 0 &&
+        if (excluded.size() == length && excluded.back() == '/' && excluded.compare(0, m_path.size(), m_path) == 0 &&
             excluded.compare(m_path.size(), name.size(), name) == 0)
             return true;
     }

@@ -20,8 +20,8 @@ namespace marl {
 
 // Walker state shared across the included folders of one database; the index run resets it.
 struct WalkState {
-    std::int32_t FolderCounter = 0;      // FolderNumber of the last folder line written
-    std::string LastFolderWritten;       // path (with final "/") of that folder line
+    std::int32_t FolderCounter = 0;        // FolderNumber of the last folder line written
+    std::string LastFolderWritten;         // path (with final "/") of that folder line
     std::vector<std::string> ExcludeList;  // excluded folders, each ending with "/"
 };
 
@@ -67,7 +67,7 @@ private:
     RunState& m_run;
     std::function<void()> m_pump;
     LocaleFormats m_locale;
-    std::string m_path;        // folder being walked, ending with "/"
+    std::string m_path;          // folder being walked, ending with "/"
     bool m_lineWritten = false;  // m_path's folder line is the last one written
     std::deque<Level> m_levels;  // deque: references stay valid while deeper levels are added
 };

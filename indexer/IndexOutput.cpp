@@ -26,6 +26,10 @@ constexpr size_t kBufferCapacity = kFlushBytes + 64 * 1024;
 }  // namespace
 
 IndexOutput::IndexOutput(const std::string& dbFolder, const std::string& realName) {
+    // The name comes from the catalogue file; it must name a file inside the databases folder.
+    if (realName.empty() || realName == "." || realName == ".." || realName.find('/') != std::string::npos)
+        throw Error("The database name \"" + realName + "\" in the catalogue of \"" + dbFolder +
+                    "\" cannot name index files");
     m_prt.FinalPath = dbFolder + realName + ".prt";
     m_dbt.FinalPath = dbFolder + realName + ".dbt";
     try {
@@ -37,7 +41,9 @@ IndexOutput::IndexOutput(const std::string& dbFolder, const std::string& realNam
     }
 }
 
-IndexOutput::~IndexOutput() { Discard(); }
+IndexOutput::~IndexOutput() {
+    Discard();
+}
 
 void IndexOutput::Open(File& file) {
     // A fixed temporary name: a run killed half-way leaves at most one stale pair, which the

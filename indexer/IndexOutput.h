@@ -13,7 +13,8 @@ namespace marl {
 class IndexOutput {
 public:
     // Creates (truncating) the temporary files for <dbFolder><realName>.prt/.dbt; the folder
-    // ends with "/". Throws marl::Error naming the file that cannot be created.
+    // ends with "/". Throws marl::Error naming the file that cannot be created, or the name
+    // when it is empty or holds a "/" (it would lead out of the folder).
     IndexOutput(const std::string& dbFolder, const std::string& realName);
     ~IndexOutput();
     IndexOutput(const IndexOutput&) = delete;

@@ -96,8 +96,8 @@ void RecordResult(DatabaseEntry& row, const IndexEnvironment& env) {
     // A stop request ends the scheduled state of the run too, so a stopped row reads "Completed".
     bool scheduled = env.State.ScheduledRun && env.State.IndexingActive;
     SetStatus(row, scheduled ? StatusCode::ScheduledCompleted : StatusCode::Completed);
-    std::int64_t size = FileSize(env.DatabasesFolder + row.RealName + ".prt") +
-                        FileSize(env.DatabasesFolder + row.RealName + ".dbt");
+    std::int64_t size =
+        FileSize(env.DatabasesFolder + row.RealName + ".prt") + FileSize(env.DatabasesFolder + row.RealName + ".dbt");
     row.SizeText = FormatSize(size, env.Locale);
     row.SizeDatabase = std::to_string(size);
 }
@@ -105,15 +105,16 @@ void RecordResult(DatabaseEntry& row, const IndexEnvironment& env) {
 }  // namespace
 
 std::int64_t MonotonicMs() {
-    timespec ts {};
+    timespec ts{};
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
-std::string MarkerFilePath(const std::string& dbFolder) { return dbFolder + kMarkerFileName; }
+std::string MarkerFilePath(const std::string& dbFolder) {
+    return dbFolder + kMarkerFileName;
+}
 
-IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state,
-                           const std::vector<DatabaseEntry>& rows) {
+IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state, const std::vector<DatabaseEntry>& rows) {
     if (!DirectoryExists(dbFolder)) return IndexStart::DatabasesFolderMissing;
     if (state.SearchingActive) return IndexStart::SearchActive;
     bool anyChecked = std::any_of(rows.begin(), rows.end(), [](const DatabaseEntry& r) { return r.Active; });

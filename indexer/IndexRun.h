@@ -36,8 +36,7 @@ enum class IndexStart {
     NothingToIndex,          // no row checked and not a scheduled run: nothing happens
     MarkerPresent,           // another run holds the databases folder: "Please, Stop Index"
 };
-IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state,
-                           const std::vector<DatabaseEntry>& rows);
+IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state, const std::vector<DatabaseEntry>& rows);
 
 enum class RowOutcome {
     Indexed,       // index files rewritten (possibly shortened by a stop) and result recorded
@@ -52,10 +51,10 @@ enum class RowOutcome {
 RowOutcome IndexDatabase(DatabaseEntry& row, const IndexEnvironment& env);
 
 struct IndexRunResult {
-    bool Refused = false;                  // the marker file exists, or another run's files are open
-    bool Stopped = false;                  // a stop request ended the run
-    std::vector<std::size_t> Indexed;      // rows indexed, in order
-    std::vector<std::size_t> PathNotFound; // rows whose included folder was missing
+    bool Refused = false;                   // the marker file exists, or another run's files are open
+    bool Stopped = false;                   // a stop request ended the run
+    std::vector<std::size_t> Indexed;       // rows indexed, in order
+    std::vector<std::size_t> PathNotFound;  // rows whose included folder was missing
 };
 
 // Chooses the rows a run takes. Without one, a run takes the checked rows, or in a scheduled

@@ -15,7 +15,9 @@ constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int64_t kFirstInstant = -62135596800;
 constexpr std::int64_t kLastInstant = 253402300799;
 
-bool InRange(std::int64_t t) { return t >= kFirstInstant && t <= kLastInstant; }
+bool InRange(std::int64_t t) {
+    return t >= kFirstInstant && t <= kLastInstant;
+}
 
 std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
     std::int64_t q = a / b;
@@ -28,7 +30,9 @@ std::optional<std::int64_t> ParseInstant(const std::string& text) {
     return value;
 }
 
-bool IsLeapYear(std::int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeapYear(std::int64_t y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(std::int64_t year, int month) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -57,7 +61,8 @@ std::optional<std::int64_t> ScheduleDue(const DatabaseEntry& row) {
     auto date = ParseInstant(row.StartDate);
     auto time = ParseInstant(row.StartTime);
     if (!date || !time) return std::nullopt;
-    return FloorDiv(*date, kSecondsPerDay) * kSecondsPerDay + (*time - FloorDiv(*time, kSecondsPerDay) * kSecondsPerDay);
+    return FloorDiv(*date, kSecondsPerDay) * kSecondsPerDay +
+           (*time - FloorDiv(*time, kSecondsPerDay) * kSecondsPerDay);
 }
 
 std::optional<std::int64_t> NextDue(std::int64_t due, std::int64_t every, int unit, std::int64_t now) {
@@ -96,7 +101,9 @@ bool AdvanceSchedule(DatabaseEntry& row, std::int64_t now) {
     return true;
 }
 
-bool IsScheduled(const DatabaseEntry& row) { return row.ScheduledText == UiText("vCap4120"); }
+bool IsScheduled(const DatabaseEntry& row) {
+    return row.ScheduledText == UiText("vCap4120");
+}
 
 bool IsDue(const DatabaseEntry& row, std::int64_t now) {
     if (!IsScheduled(row)) return false;

@@ -19,23 +19,17 @@ using testing::WriteFile;
 // A desktop with an EFI partition, root, swap, an unmounted partition, a disk without file
 // system and two removable disks.
 const std::vector<std::string> kDesktop = {
-    "UUID                                 MOUNTPOINT",
-    "                                     ",
-    "7A3F-12C9                            /boot/efi",
-    "aaaa-1111                            /",
-    "5c1e0f52-swap                        [SWAP]",
-    "0b6d2e7c-unmounted                   ",
-    "                                     /srv/nofs",
-    "1A2B-3C4D                            /media/anna/USB",
-    "9f9f-data                            /data",
-    "CAFE-0001                            /media/anna/Photos Disk",
+    "UUID                                 MOUNTPOINT", "                                     ",
+    "7A3F-12C9                            /boot/efi",  "aaaa-1111                            /",
+    "5c1e0f52-swap                        [SWAP]",     "0b6d2e7c-unmounted                   ",
+    "                                     /srv/nofs",  "1A2B-3C4D                            /media/anna/USB",
+    "9f9f-data                            /data",      "CAFE-0001                            /media/anna/Photos Disk",
 };
 
 TEST(DiskIdentity, ParsesCapturedOutputs) {
-    EXPECT_EQ(ParseMountTable(kDesktop),
-              (MountTable{"/boot/efi[///]7A3F-12C9", "/[///]aaaa-1111", "[SWAP][///]5c1e0f52-swap",
-                          "/media/anna/USB[///]1A2B-3C4D", "/data[///]9f9f-data",
-                          "/media/anna/Photos Disk[///]CAFE-0001"}));
+    EXPECT_EQ(ParseMountTable(kDesktop), (MountTable{"/boot/efi[///]7A3F-12C9", "/[///]aaaa-1111",
+                                                     "[SWAP][///]5c1e0f52-swap", "/media/anna/USB[///]1A2B-3C4D",
+                                                     "/data[///]9f9f-data", "/media/anna/Photos Disk[///]CAFE-0001"}));
     // The column is where the header puts it, whatever the widths.
     EXPECT_EQ(ParseMountTable({"UUID MOUNTPOINT", "ab   /x", "abcdef/y"}), (MountTable{"/x[///]ab", "f/y[///]abcde"}));
     EXPECT_EQ(ParseMountTable({"UUID MOUNTPOINTS", "ab   /x"}), MountTable{"/x[///]ab"});
@@ -56,11 +50,11 @@ TEST(DiskIdentity, BuildsOneGroupPerIncludedFolder) {
         {{"/media/anna/USB/"}, "<1A2B-3C4D>"},
         {{"/media/anna/usb/photos"}, "<1A2B-3C4D>"},  // letter case ignored when matching the table
         {{"/media/anna/Photos Disk/2023/May"}, "<CAFE-0001>"},
-        {{"/media/anna/Other/x"}, "<null>"},           // a disk that is not mounted
+        {{"/media/anna/Other/x"}, "<null>"},  // a disk that is not mounted
         {{"/media/anna"}, "<null>"},
-        {{"/home/anna"}, "<aaaa-1111>"},               // anything else lies on the root file system
-        {{"/data"}, "<9f9f-data>"},                    // a folder that is a mount point itself
-        {{"/DATA"}, "<aaaa-1111>"},                    // ... matched with its exact case only
+        {{"/home/anna"}, "<aaaa-1111>"},  // anything else lies on the root file system
+        {{"/data"}, "<9f9f-data>"},       // a folder that is a mount point itself
+        {{"/DATA"}, "<aaaa-1111>"},       // ... matched with its exact case only
         {{"/data/sub"}, "<aaaa-1111>"},
         {{"music"}, "<null>"},
         {{"/home/anna", "", "/media/anna/USB/x"}, "<aaaa-1111><1A2B-3C4D>"},

@@ -240,7 +240,7 @@ public:
     }
 
 private:
-    rlimit m_old {};
+    rlimit m_old{};
     sighandler_t m_oldHandler;
 };
 
@@ -288,6 +288,15 @@ TEST_F(IndexRunTest, RemovedDatabasesFolderEndsTheRunWithAnErrorNamingTheFile) {
     MakeDir(db);
     EXPECT_EQ(Run().Indexed, std::vector<size_t>{0});
     EXPECT_EQ(rows[0].TotalItems, "6");
+}
+
+TEST_F(IndexRunTest, NameLeadingOutOfTheDatabasesFolderIsRefused) {
+    MakeTree(tmp / "data/", 1, 1);
+    rows = {Row("../escape", {tmp / "data"})};
+    EXPECT_THROW(Run(), Error);
+    ExpectAtRest();
+    EXPECT_FALSE(FileExists(tmp / "escape.dbt"));
+    EXPECT_FALSE(FileExists(tmp / "escape.dbt.tmp"));
 }
 
 }  // namespace

@@ -143,8 +143,8 @@ inline IndexContent ReadIndex(const std::string& dbFolder, const std::string& re
         auto size = ParseInt64(view.Size);
         auto time = ParseInt64(view.Time);
         if (!size || !time) throw std::runtime_error("numbers in \"" + dbt[i] + "\"");
-        content.Entries.push_back({content.Folders[static_cast<size_t>(view.FolderNumber)], std::string(view.Name),
-                                   type, *size, *time});
+        content.Entries.push_back(
+            {content.Folders[static_cast<size_t>(view.FolderNumber)], std::string(view.Name), type, *size, *time});
         content.EntryFolderNumbers.push_back(view.FolderNumber);
     }
     return content;

@@ -79,9 +79,9 @@ TEST(Schedule, UnusableScheduleIsNeverDueAndKeepsItsFields) {
     const std::int64_t start = At(2020, 1, 1, 3, 0);
     const std::int64_t now = At(2024, 1, 1);
     const DatabaseEntry rows[] = {
-        ScheduledRow("0", "2", start, start),     ScheduledRow("-1", "2", start, start),
-        ScheduledRow("1", "7", start, start),     ScheduledRow("", "2", start, start),
-        ScheduledRow("abc", "2", start, start),   ScheduledRow("1", "x", start, start),
+        ScheduledRow("0", "2", start, start),   ScheduledRow("-1", "2", start, start),
+        ScheduledRow("1", "7", start, start),   ScheduledRow("", "2", start, start),
+        ScheduledRow("abc", "2", start, start), ScheduledRow("1", "x", start, start),
     };
     for (DatabaseEntry row : rows) {
         EXPECT_FALSE(IsDue(row, now)) << row.Every << "/" << row.TimeEvery;
@@ -100,9 +100,9 @@ TEST(Schedule, MarkDueRowsMarksOnlyScheduledRowsStrictlyPastTheirInstant) {
     const std::int64_t now = At(2024, 6, 1, 12, 0);
     std::vector<DatabaseEntry> rows = {
         ScheduledRow("1", "2", At(2024, 6, 1), At(2024, 6, 1, 11, 59, 59)),  // one second ago
-        ScheduledRow("1", "2", At(2024, 6, 1), At(2024, 6, 1, 12, 0)),        // exactly now
-        ScheduledRow("1", "2", At(2024, 1, 1), At(2024, 1, 1)),               // long ago
-        ScheduledRow("1", "2", At(2024, 1, 1), At(2024, 1, 1)),               // long ago, "No"
+        ScheduledRow("1", "2", At(2024, 6, 1), At(2024, 6, 1, 12, 0)),       // exactly now
+        ScheduledRow("1", "2", At(2024, 1, 1), At(2024, 1, 1)),              // long ago
+        ScheduledRow("1", "2", At(2024, 1, 1), At(2024, 1, 1)),              // long ago, "No"
     };
     rows[3].ScheduledText = UiText("vCap4110");
     rows[3].TypeSheduled = "0";

@@ -148,8 +148,7 @@ TEST(FolderWalker, TwoIncludedFoldersNumberOnAndAnEmptyOneKeepsItsLine) {
     auto index = ReadIndex(indexer.dbFolder, "two");
 
     EXPECT_EQ(index.Folders, (std::vector<std::string>{tmp / "A/", tmp / "A/inner/", tmp / "B/"}));
-    EXPECT_EQ(index.EntrySet(), (std::multiset<Entry>{Expect(tmp / "A/", "file", 'a'),
-                                                      Expect(tmp / "A/", "inner", 'f'),
+    EXPECT_EQ(index.EntrySet(), (std::multiset<Entry>{Expect(tmp / "A/", "file", 'a'), Expect(tmp / "A/", "inner", 'f'),
                                                       Expect(tmp / "A/inner/", "file", 'a')}));
 
     // An empty included folder alone: its folder line, a header and nothing else.
