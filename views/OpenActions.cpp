@@ -25,16 +25,20 @@ bool IsExecutableFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
 }
 
-// argv of a handler: its name and the path, both kept alive by the caller's strings.
+// argv of a handler: its name, an optional command word and the path, kept alive here.
 struct HandlerArgv {
     std::string Name;
+    std::string Command;
     std::string Argument;
-    char* Argv[3];
+    char* Argv[4];
 
-    HandlerArgv(std::string_view name, const std::string& argument) : Name(name), Argument(argument) {
-        Argv[0] = Name.data();
-        Argv[1] = Argument.data();
-        Argv[2] = nullptr;
+    HandlerArgv(std::string_view name, std::string_view command, const std::string& argument)
+        : Name(name), Command(command), Argument(argument) {
+        std::size_t n = 0;
+        Argv[n++] = Name.data();
+        if (!Command.empty()) Argv[n++] = Command.data();
+        Argv[n++] = Argument.data();
+        Argv[n] = nullptr;
     }
 };
 
@@ -125,10 +129,10 @@ std::string FindProgramOnPath(std::string_view name) {
 OpenOutcome OpenWithDesktop(const std::string& path) {
     struct stat st {};
     if (path.empty() || ::stat(path.c_str(), &st) != 0) return OpenOutcome::NoSuchPath;
-    for (std::string_view opener : kDesktopOpeners) {
-        std::string program = FindProgramOnPath(opener);
+    for (const DesktopOpener& opener : kDesktopOpeners) {
+        std::string program = FindProgramOnPath(opener.Program);
         if (program.empty()) continue;
-        HandlerArgv args(opener, path);
+        HandlerArgv args(opener.Program, opener.Command, path);
         SpawnDetached(program, args);
         return OpenOutcome::Started;
     }
@@ -139,7 +143,7 @@ int OpenFolderWindow(const std::string& folder) {
     const std::string program = FindProgramOnPath("xdg-open");
     if (program.empty()) throw Error("Cannot open the folder " + folder + ": xdg-open is not on the search path");
 
-    HandlerArgv args("xdg-open", folder);
+    HandlerArgv args("xdg-open", "", folder);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none;

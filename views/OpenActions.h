@@ -15,8 +15,13 @@ struct ResultRecord;
 // At most this many rows are opened by one menu action.
 inline constexpr std::size_t kOpenLimit = 10;
 
-// The programs tried in turn to open a file, the first one found on PATH wins.
-inline constexpr std::string_view kDesktopOpeners[] = {"xdg-open", "kfmclient", "gnome-open"};
+// The programs tried in turn to open a file, the first one found on PATH wins, with the
+// arguments each needs before the path (kfmclient opens a path only through its "exec" command).
+struct DesktopOpener {
+    std::string_view Program;
+    std::string_view Command;  // empty: the path is the only argument
+};
+inline constexpr DesktopOpener kDesktopOpeners[] = {{"xdg-open", ""}, {"kfmclient", "exec"}, {"gnome-open", ""}};
 
 // The absolute path of an executable regular file `name` in the folders of PATH
 // (an empty PATH element is the current folder), or "" when there is none.
@@ -28,7 +33,7 @@ enum class OpenOutcome {
     NoHandler,   // none of kDesktopOpeners is on PATH
 };
 
-// Starts the first of kDesktopOpeners found on PATH with `path` as its only argument and
+// Starts the first of kDesktopOpeners found on PATH with `path` as its last argument and
 // returns without waiting; the handler is detached, so no zombie is left behind. Does
 // nothing when `path` does not exist. Throws marl::Error when the program cannot be started.
 OpenOutcome OpenWithDesktop(const std::string& path);

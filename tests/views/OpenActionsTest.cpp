@@ -137,11 +137,11 @@ TEST_F(OpenActionsTest, OpenWithDesktopFallsBackInOrderAndNeedsSomeOpener) {
     InstallFake("gnome-open", "gnome");
     InstallFake("kfmclient", "kfm");
     EXPECT_EQ(OpenWithDesktop(file), OpenOutcome::Started);
-    EXPECT_EQ(WaitForRecords("kfm", 1).size(), 1u);
+    EXPECT_EQ(WaitForRecords("kfm", 1), (std::vector<Call>{{"exec", file}}));
 
     fs::remove(m_tmp.Path() + "bin/kfmclient");
     EXPECT_EQ(OpenWithDesktop(file), OpenOutcome::Started);
-    EXPECT_EQ(WaitForRecords("gnome", 1).size(), 1u);
+    EXPECT_EQ(WaitForRecords("gnome", 1), (std::vector<Call>{{file}}));
 
     fs::remove(m_tmp.Path() + "bin/gnome-open");
     m_tmp.Write("bin/xdg-open", "not executable", 0644);
