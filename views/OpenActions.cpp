@@ -40,6 +40,9 @@ struct HandlerArgv {
         Argv[n++] = Argument.data();
         Argv[n] = nullptr;
     }
+    // Argv points into this object's own strings.
+    HandlerArgv(const HandlerArgv&) = delete;
+    HandlerArgv& operator=(const HandlerArgv&) = delete;
 };
 
 [[noreturn]] void StartFailed(const std::string& program, int err) {
