@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 #include "core/Error.h"
@@ -36,10 +37,6 @@ std::size_t FindSepBackward(std::string_view s, std::size_t end, std::size_t flo
         --end;
     }
     return kNone;
-}
-
-std::string_view StripCarriageReturn(std::string_view line) {
-    return (!line.empty() && line.back() == '\r') ? line.substr(0, line.size() - 1) : line;
 }
 
 }  // namespace
@@ -88,13 +85,14 @@ EntryFileReader::~EntryFileReader() {
     if (m_fd >= 0) ::close(m_fd);
 }
 
-bool EntryFileReader::Refill() {
-    // Keep the unfinished line at the front; grow only for a line longer than the buffer.
+// Moves the unfinished line to the front and reads more; false at the end of the file.
+bool EntryFileReader::Fill() {
     std::size_t pending = m_end - m_begin;
     if (m_begin > 0) std::memmove(m_buffer.data(), m_buffer.data() + m_begin, pending);
+    m_offset += m_begin;
     m_begin = 0;
     m_end = pending;
-    if (m_buffer.size() - m_end < kBlockSize / 2) m_buffer.resize(m_buffer.size() * 2);
+    if (m_buffer.size() - m_end < kBlockSize / 2) m_buffer.resize(m_buffer.size() * 2);  // a very long line
     while (true) {
         ssize_t n = ::read(m_fd, m_buffer.data() + m_end, m_buffer.size() - m_end);
         if (n < 0) {
@@ -106,26 +104,44 @@ bool EntryFileReader::Refill() {
     }
 }
 
-bool EntryFileReader::Next(std::string_view& line) {
+bool EntryFileReader::NextBlock(std::string_view& block, std::uint64_t& fileOffset) {
     while (true) {
         const char* base = m_buffer.data();
-        const void* nl = std::memchr(base + m_begin, '\n', m_end - m_begin);
-        if (nl != nullptr) {
-            auto end = static_cast<std::size_t>(static_cast<const char*>(nl) - base);
-            line = StripCarriageReturn(std::string_view(base + m_begin, end - m_begin));
-            m_begin = end + 1;
-            ++m_lineNumber;
-            return true;
+        std::string_view rest(base + m_begin, m_end - m_begin);
+        if (!m_headerSkipped) {
+            std::size_t nl = rest.find('\n');
+            if (nl != std::string_view::npos) {
+                m_begin += nl + 1;
+                m_headerSkipped = true;
+                continue;
+            }
+        } else {
+            std::size_t lastNl = rest.rfind('\n');
+            if (lastNl != std::string_view::npos || (m_eof && !rest.empty())) {
+                std::size_t len = lastNl != std::string_view::npos ? lastNl + 1 : rest.size();
+                block = rest.substr(0, len);
+                fileOffset = m_offset + m_begin;
+                m_begin += len;
+                return true;
+            }
         }
-        if (m_eof || !Refill()) {
-            m_eof = true;
-            if (m_begin == m_end) return false;
-            line = StripCarriageReturn(std::string_view(m_buffer.data() + m_begin, m_end - m_begin));
-            m_begin = m_end;
-            ++m_lineNumber;
-            return true;
-        }
+        if (m_eof) return false;
+        if (!Fill()) m_eof = true;
     }
+}
+
+std::int64_t EntryFileReader::LineNumberAt(std::uint64_t fileOffset) const {
+    std::int64_t line = 1;
+    std::string chunk(1 << 16, '\0');
+    std::uint64_t pos = 0;
+    while (pos < fileOffset) {
+        std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), fileOffset - pos));
+        ssize_t n = ::pread(m_fd, chunk.data(), want, static_cast<off_t>(pos));
+        if (n <= 0) break;
+        for (ssize_t i = 0; i < n; ++i) line += chunk[static_cast<std::size_t>(i)] == '\n' ? 1 : 0;
+        pos += static_cast<std::uint64_t>(n);
+    }
+    return line;
 }
 
 bool SplitEntryName(std::string_view line, EntryLine& entry) {

@@ -3,6 +3,7 @@
 // by folder number, the entry file streamed in large blocks.
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -38,8 +39,9 @@ private:
     std::vector<std::unique_ptr<std::string>> m_upper;
 };
 
-// <RealName>.dbt, read sequentially in blocks of at least kBlockSize bytes. A final line without
-// a line feed is still a line; a carriage return before a line feed is dropped.
+// <RealName>.dbt, read sequentially in blocks of whole lines (at least kBlockSize bytes are read
+// at a time). The header line is skipped. Lines end with a line feed; the last line of the file
+// may lack it.
 class EntryFileReader {
 public:
     static constexpr std::size_t kBlockSize = 1 << 20;
@@ -50,23 +52,32 @@ public:
     EntryFileReader(const EntryFileReader&) = delete;
     EntryFileReader& operator=(const EntryFileReader&) = delete;
 
-    // The next line (valid until the next call); false at the end. Throws on a read error.
-    bool Next(std::string_view& line);
-    // 1-based number of the line Next() returned last.
-    std::int64_t LineNumber() const { return m_lineNumber; }
+    // The next run of whole lines (valid until the next call) and the file offset of its first
+    // byte; false at the end. Throws marl::Error on a read error.
+    bool NextBlock(std::string_view& block, std::uint64_t& fileOffset);
+    // 1-based number of the line holding the byte at `fileOffset` (reads the file again: meant
+    // for error messages only).
+    std::int64_t LineNumberAt(std::uint64_t fileOffset) const;
     const std::string& Path() const { return m_path; }
 
 private:
-    bool Refill();
+    bool Fill();
 
     std::string m_path;
     int m_fd = -1;
     std::string m_buffer;
-    std::size_t m_begin = 0;
-    std::size_t m_end = 0;
+    std::size_t m_begin = 0;  // first byte not yet handed out
+    std::size_t m_end = 0;    // end of the bytes read
+    std::uint64_t m_offset = 0;  // file offset of m_buffer[0]
     bool m_eof = false;
-    std::int64_t m_lineNumber = 0;
+    bool m_headerSkipped = false;
 };
+
+// Splits a block into lines, dropping a carriage return before a line feed. Calls
+// fn(line, offsetInBlock) for each line from `from` on; stops early when fn returns false and
+// then returns the offset just past that line, else block.size().
+template <class Fn>
+std::size_t ForEachLine(std::string_view block, std::size_t from, Fn&& fn);
 
 // The fields of one entry line, as views into the line.
 struct EntryLine {
@@ -83,5 +94,22 @@ struct EntryLine {
 // so they are taken from the end and a name that holds "[///]" stays whole; a line without the
 // three trailing fields keeps the text between its first two separators as the name.
 bool SplitEntryName(std::string_view line, EntryLine& entry);
+
+// A line without its final carriage return, if any.
+inline std::string_view StripCarriageReturn(std::string_view line) {
+    return (!line.empty() && line.back() == '\r') ? line.substr(0, line.size() - 1) : line;
+}
+
+template <class Fn>
+std::size_t ForEachLine(std::string_view block, std::size_t from, Fn&& fn) {
+    while (from < block.size()) {
+        const void* nl = std::memchr(block.data() + from, '\n', block.size() - from);
+        std::size_t end = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - block.data()) : block.size();
+        std::size_t next = nl ? end + 1 : end;
+        if (!fn(StripCarriageReturn(block.substr(from, end - from)), from)) return next;
+        from = next;
+    }
+    return block.size();
+}
 
 }  // namespace marl

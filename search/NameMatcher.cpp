@@ -23,16 +23,41 @@ std::string Folded(std::string_view s) {
     return out;
 }
 
+// The longest run of plain bytes of a one-alternative pattern without escapes; empty otherwise.
+std::string LongestLiteral(std::string_view pattern) {
+    if (pattern.find_first_of("|\\") != std::string_view::npos) return {};
+    std::string_view best;
+    std::size_t pos = 0;
+    while (pos <= pattern.size()) {
+        std::size_t end = pattern.find_first_of("*?", pos);
+        if (end == std::string_view::npos) end = pattern.size();
+        if (end - pos > best.size()) best = pattern.substr(pos, end - pos);
+        pos = end + 1;
+    }
+    return std::string(best);
+}
+
+constexpr std::size_t kShortestUsefulLiteral = 2;
+
 }  // namespace
 
 NameMatcher::NameMatcher(const std::vector<std::string>& nameTerms, SearchMode mode)
     : m_caseSensitive(mode == SearchMode::Sensitive), m_isFuzzy(mode == SearchMode::Fuzzy) {
     std::vector<Term> group;
+    std::string groupLiteral;
+    bool everyGroupHasLiteral = !m_isFuzzy;
     for (const std::string& t : nameTerms) {
         if (t == kGroupEnd) {
             m_groups.push_back(std::move(group));
             group.clear();
+            if (groupLiteral.size() < kShortestUsefulLiteral) everyGroupHasLiteral = false;
+            m_literals.push_back(m_caseSensitive ? groupLiteral : Folded(groupLiteral));
+            groupLiteral.clear();
             continue;
+        }
+        if (!m_isFuzzy) {
+            std::string literal = LongestLiteral(t);
+            if (literal.size() > groupLiteral.size()) groupLiteral = std::move(literal);
         }
         Term term;
         if (m_isFuzzy) {
@@ -65,6 +90,7 @@ NameMatcher::NameMatcher(const std::vector<std::string>& nameTerms, SearchMode m
         if (term.TermShape == Shape::General) term.Literal = t;
         group.push_back(std::move(term));
     }
+    if (!everyGroupHasLiteral || m_groups.empty()) m_literals.clear();
 }
 
 bool NameMatcher::Matches(const Term& term, std::string_view name) {

@@ -21,6 +21,12 @@ public:
     // Index of the first group whose every term matches `name`, or -1.
     int MatchingGroup(std::string_view name);
 
+    // One literal per group that every name matching the group contains (folded unless the
+    // mode is case-sensitive); empty when some group has no such literal of two bytes or more,
+    // so that every name must be looked at.
+    const std::vector<std::string>& RequiredLiterals() const { return m_literals; }
+    bool CaseSensitive() const { return m_caseSensitive; }
+
 private:
     enum class Shape { Any, Exact, Prefix, Suffix, Contains, General, Fuzzy };
     struct Term {
@@ -32,6 +38,7 @@ private:
     bool Matches(const Term& term, std::string_view name);
 
     std::vector<std::vector<Term>> m_groups;
+    std::vector<std::string> m_literals;
     std::vector<std::unique_ptr<FuzzyMatcher>> m_fuzzy;  // one per term in Fuzzy mode
     bool m_caseSensitive = false;
     bool m_isFuzzy = false;

@@ -1,6 +1,8 @@
 #include "search/ResultRecord.h"
 
 #include <algorithm>
+#include <functional>
+#include <limits>
 
 #include "core/Text.h"
 #include "settings/UiText.h"
@@ -121,17 +123,70 @@ int CompareResults(const ResultRecord& a, const ResultRecord& b, int column) {
     return CompareWith(a, b, column, folderText);
 }
 
+namespace {
+
+// Rearranges rows so that new row j is old row order[j], following the permutation's cycles.
+void ApplyOrder(std::vector<ResultRecord>& rows, std::vector<std::uint32_t>& order) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (order[i] == i) continue;
+        ResultRecord held = std::move(rows[i]);
+        std::size_t j = i;
+        while (order[j] != i) {
+            std::size_t k = order[j];
+            rows[j] = std::move(rows[k]);
+            order[j] = static_cast<std::uint32_t>(j);
+            j = k;
+        }
+        rows[j] = std::move(held);
+        order[j] = static_cast<std::uint32_t>(j);
+    }
+}
+
+// Stable sort of row numbers by precomputed keys; ties keep their order in both directions.
+template <class Key, class Less>
+std::vector<std::uint32_t> SortedOrder(const std::vector<Key>& keys, bool ascending, Less less) {
+    std::vector<std::uint32_t> order(keys.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
+    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return ascending ? less(keys[a], keys[b]) : less(keys[b], keys[a]);
+    });
+    return order;
+}
+
+}  // namespace
+
 void ResultList::Sort(int column, bool ascending) {
-    std::string folderText = FolderExtensionText();
-    if (ascending) {
+    const std::string folderText = FolderExtensionText();
+    if (Rows.size() > std::numeric_limits<std::uint32_t>::max()) {
         std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {
-            return CompareWith(a, b, column, folderText) < 0;
+            return ascending ? CompareWith(a, b, column, folderText) < 0 : CompareWith(b, a, column, folderText) < 0;
+        });
+        return;
+    }
+    // Keys are made once per row (not once per comparison) and the rows move only once.
+    std::vector<std::uint32_t> order;
+    if (column == ResultField::Size || column == ResultField::Modified) {
+        std::vector<std::int64_t> keys;
+        keys.reserve(Rows.size());
+        for (const ResultRecord& r : Rows) keys.push_back(column == ResultField::Size ? r.Size : r.Modified);
+        order = SortedOrder(keys, ascending, std::less<std::int64_t>());
+    } else if (column == ResultField::Name || column == ResultField::Folder || column == ResultField::Extension ||
+               column == ResultField::Database) {
+        std::vector<std::string_view> keys;
+        keys.reserve(Rows.size());
+        for (const ResultRecord& r : Rows) {
+            keys.push_back(column == ResultField::Name        ? std::string_view(r.Name)
+                           : column == ResultField::Folder    ? std::string_view(OrEmpty(r.Folder))
+                           : column == ResultField::Database  ? std::string_view(OrEmpty(r.Database))
+                                                              : ExtensionKey(r, folderText));
+        }
+        order = SortedOrder(keys, ascending, [](std::string_view a, std::string_view b) {
+            return CompareTextIgnoreAsciiCase(a, b) < 0;
         });
     } else {
-        std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {
-            return CompareWith(b, a, column, folderText) < 0;
-        });
+        return;  // every row compares equal: a stable sort keeps the order
     }
+    ApplyOrder(Rows, order);
 }
 
 }  // namespace marl

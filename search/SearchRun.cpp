@@ -16,6 +16,7 @@
 #include "core/Text.h"
 #include "search/ContentSearch.h"
 #include "search/EntryFile.h"
+#include "search/LiteralScan.h"
 #include "search/NameMatcher.h"
 #include "search/UnicodeCase.h"
 #include "settings/UiText.h"
@@ -63,6 +64,10 @@ public:
         m_maxSize = std::max(request.MinSize, request.MaxSize);
         m_beginDay = std::min(DayOf(request.BeginDate), DayOf(request.EndDate));
         m_endDay = std::max(DayOf(request.BeginDate), DayOf(request.EndDate));
+        if (!m_names.RequiredLiterals().empty()) {
+            m_scan = std::make_unique<LiteralScan>(m_names.RequiredLiterals(), m_names.CaseSensitive());
+        }
+        m_untilClock = hooks.LinesPerClockRead;
     }
 
     // Reads one database; returns false when the run was stopped inside it.
@@ -72,22 +77,18 @@ public:
         m_title = std::make_shared<const std::string>(target.Title);
         m_folders = FolderFile(m_folder + target.RealName + ".prt");
         EntryFileReader entries(m_folder + target.RealName + ".dbt");
-        std::string_view line;
-        entries.Next(line);  // header
-        std::uint32_t untilClock = m_hooks.LinesPerClockRead;
-        while (entries.Next(line)) {
-            if (untilClock == 0 || --untilClock == 0) {
-                untilClock = m_hooks.LinesPerClockRead;
-                if (!PumpIfDue()) return !m_stopped;
+        m_entries = &entries;
+        std::string_view block;
+        while (!m_leave && entries.NextBlock(block, m_blockOffset)) {
+            if (m_scan) {
+                ScanCandidates(block);
+            } else {
+                ForEachLine(block, 0, [&](std::string_view line, std::size_t at) { return Visit(line, at); });
             }
-            if (!AppRunState().SearchingActive) {
-                m_stopped = true;
-                return false;
-            }
-            EvaluateLine(line, entries);
-            if (m_givenUp) return true;
         }
-        return true;
+        m_entries = nullptr;
+        m_leave = false;
+        return !m_stopped;
     }
 
     void PumpOnce() {
@@ -118,21 +119,62 @@ private:
         return true;
     }
 
-    void EvaluateLine(std::string_view line, const EntryFileReader& entries) {
+    // Only lines holding one of the required literals can match: jump from one to the next.
+    void ScanCandidates(std::string_view block) {
+        m_scan->Reset(block);
+        std::size_t pos = 0;
+        while (pos < block.size()) {
+            std::size_t hit = m_scan->Next(pos);
+            if (hit == std::string_view::npos) break;
+            const void* nl = ::memrchr(block.data() + pos, '\n', hit - pos);
+            std::size_t lineStart = nl ? static_cast<std::size_t>(static_cast<const char*>(nl) - block.data()) + 1 : pos;
+            pos = ForEachLine(block, lineStart, [&](std::string_view line, std::size_t at) {
+                Visit(line, at);
+                return false;  // one line only
+            });
+            if (m_leave) return;
+        }
+        // The clock is read once per block even when no line was a candidate.
+        m_untilClock = 1;
+        Tick();
+    }
+
+    // Handles one line; false when the run must leave this database.
+    bool Visit(std::string_view line, std::size_t offsetInBlock) {
+        if (!Tick()) return false;
+        EvaluateLine(line, m_blockOffset + offsetInBlock);
+        if (m_givenUp) m_leave = true;
+        return !m_leave;
+    }
+
+    // Per visited line: the stop flag, and every LinesPerClockRead lines the pump clock.
+    bool Tick() {
+        if (m_untilClock == 0 || --m_untilClock == 0) {
+            m_untilClock = m_hooks.LinesPerClockRead;
+            if (!PumpIfDue()) m_leave = true;
+        }
+        if (!m_leave && !AppRunState().SearchingActive) {
+            m_stopped = true;
+            m_leave = true;
+        }
+        return !m_leave;
+    }
+
+    void EvaluateLine(std::string_view line, std::uint64_t fileOffset) {
         EntryLine entry;
         if (!SplitEntryName(line, entry)) return;
         int group = m_names.MatchingGroup(entry.Name);
         if (group < 0) return;
-        if (!entry.Complete) Fail(entries, "the line does not have five fields");
+        if (!entry.Complete) Fail(fileOffset, "the line does not have five fields");
         std::optional<std::int64_t> folderNumber = ParseInt64(entry.FolderNumber);
         std::optional<std::int64_t> size = ParseInt64(entry.Size);
         std::optional<std::int64_t> time = ParseInt64(entry.Time);
-        if (!folderNumber) Fail(entries, "the folder number is not an integer");
-        if (!size) Fail(entries, "the size is not an integer");
-        if (!time) Fail(entries, "the time is not an integer");
+        if (!folderNumber) Fail(fileOffset, "the folder number is not an integer");
+        if (!size) Fail(fileOffset, "the size is not an integer");
+        if (!time) Fail(fileOffset, "the time is not an integer");
         if (*folderNumber < 0 || static_cast<std::size_t>(*folderNumber) >= m_folders.Count()) {
-            Fail(entries, "folder number " + std::to_string(*folderNumber) + " has no line in \"" +
-                              m_folders.Path() + "\"");
+            Fail(fileOffset, "folder number " + std::to_string(*folderNumber) + " has no line in \"" +
+                                 m_folders.Path() + "\"");
         }
         auto folderIndex = static_cast<std::size_t>(*folderNumber);
         if (m_request.DateFilter) {
@@ -179,9 +221,9 @@ private:
 
     bool BeingWritten() const { return AppRunState().CurrentRealName == m_realName; }
 
-    [[noreturn]] void Fail(const EntryFileReader& entries, const std::string& what) const {
-        throw Error("Malformed line " + std::to_string(entries.LineNumber()) + " in \"" + entries.Path() +
-                    "\": " + what + ". Please index this database again.");
+    [[noreturn]] void Fail(std::uint64_t fileOffset, const std::string& what) const {
+        throw Error("Malformed line " + std::to_string(m_entries->LineNumberAt(fileOffset)) + " in \"" +
+                    m_entries->Path() + "\": " + what + ". Please index this database again.");
     }
 
     std::string m_folder;
@@ -199,7 +241,12 @@ private:
     FolderFile m_folders;
     bool m_stopped = false;
     bool m_givenUp = false;
+    bool m_leave = false;  // stop reading the current database (stopped or given up)
     std::int64_t m_found = 0;
+    std::unique_ptr<LiteralScan> m_scan;  // null when every line must be looked at
+    EntryFileReader* m_entries = nullptr;
+    std::uint64_t m_blockOffset = 0;
+    std::uint32_t m_untilClock = 0;
 };
 
 }  // namespace

@@ -7,15 +7,7 @@ namespace marl {
 
 namespace {
 
-constexpr std::array<unsigned char, 256> MakeFoldTable() {
-    std::array<unsigned char, 256> t{};
-    for (std::size_t i = 0; i < t.size(); ++i) {
-        t[i] = static_cast<unsigned char>((i >= 'A' && i <= 'Z') ? i + ('a' - 'A') : i);
-    }
-    return t;
-}
-
-constexpr std::array<unsigned char, 256> kFold = MakeFoldTable();
+constexpr const std::array<unsigned char, 256>& kFold = detail::kFoldTable;
 
 constexpr std::size_t kNone = static_cast<std::size_t>(-1);
 
@@ -94,8 +86,6 @@ bool MatchAll(std::string_view pattern, std::string_view text, Eq eq) {
 }
 
 }  // namespace
-
-unsigned char FoldAscii(unsigned char c) { return kFold[c]; }
 
 bool MatchWildcard(std::string_view pattern, std::string_view text, bool caseSensitive) {
     return caseSensitive ? MatchAll(pattern, text, SameByte{}) : MatchAll(pattern, text, FoldedByte{});

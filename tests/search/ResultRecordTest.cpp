@@ -94,6 +94,20 @@ TEST(ResultRecord, CompareByColumn) {
     order.clear();
     for (const auto& r : list.Rows) order += r.Name + " ";
     EXPECT_EQ(order, "Makefile apple.TXT Banana.pdf c.pdf zdir ");
+
+    auto sorted = [&](int column, bool ascending) {
+        list.Rows = {Row("m", 'a', 10, 5), Row("B", 'a', 9, 7), Row("a", 'a', 10, 5), Row("C", 'a', 100, 1)};
+        list.Sort(column, ascending);
+        std::string s;
+        for (const auto& r : list.Rows) s += r.Name;
+        return s;
+    };
+    EXPECT_EQ(sorted(ResultField::Size, true), "BmaC");  // numeric; equal sizes keep their order
+    EXPECT_EQ(sorted(ResultField::Size, false), "CmaB");
+    EXPECT_EQ(sorted(ResultField::Modified, true), "CmaB");
+    EXPECT_EQ(sorted(ResultField::Name, true), "aBCm");
+    EXPECT_EQ(sorted(ResultField::Name, false), "mCBa");
+    EXPECT_EQ(sorted(ResultField::TypeFile, true), "mBaC");  // no ordering: unchanged
 }
 
 }  // namespace
