@@ -3,12 +3,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QToolButton>
@@ -112,6 +114,7 @@ SearchTab::SearchTab(QWidget* parent) : QWidget(parent) {
     SplitterSearch->setStretchFactor(0, 0);
     SplitterSearch->setStretchFactor(1, 1);
     SplitterSearch->setSizes({kSearchPaneMinWidth, 600});
+    SplitterSearch->installEventFilter(this);
     layout->addWidget(SplitterSearch, 1);
 }
 
@@ -146,10 +149,18 @@ QWidget* SearchTab::BuildSearchBar() {
 }
 
 QWidget* SearchTab::BuildOptionsPane() {
-    PanelSearch = new QWidget(this);
+    // The pane scrolls when the opened roll-out panels need more height than the window has,
+    // so that no control is ever squeezed below its size.
+    auto* pane = new QScrollArea(this);
+    pane->setObjectName("PanelSearchScroll");
+    pane->setWidgetResizable(true);
+    pane->setFrameStyle(QFrame::NoFrame);
+    pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    pane->setMinimumWidth(kSearchPaneMinWidth);
+    pane->setMaximumWidth(kSearchPaneMaxWidth);
+    PanelSearch = new QWidget(pane);
     PanelSearch->setObjectName("PanelSearch");
-    PanelSearch->setMinimumWidth(kSearchPaneMinWidth);
-    PanelSearch->setMaximumWidth(kSearchPaneMaxWidth);
+    pane->setWidget(PanelSearch);
     auto* layout = new QVBoxLayout(PanelSearch);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(3);
@@ -192,10 +203,11 @@ QWidget* SearchTab::BuildOptionsPane() {
         {100, -1, -1, false, true, true},
     });
     VSTSearchDB->SetSorter([this](int column, bool ascending) { SearchDbModel->Sort(column, ascending); });
+    VSTSearchDB->setMinimumHeight(24 + 3 * 21 + 4);
     layout->addWidget(VSTSearchDB, 1);
 
     layout->addWidget(BuildDatabaseStrip());
-    return PanelSearch;
+    return pane;
 }
 
 void SearchTab::BuildDateSizePanel() {
@@ -382,13 +394,22 @@ void SearchTab::SetGridLines(bool on) {
     VSTSelectFilesINFO->SetGridLines(on);
 }
 
-int SearchTab::SearchPaneWidth() const { return SplitterSearch->sizes().value(0); }
+bool SearchTab::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == SplitterSearch && event->type() == QEvent::Show) m_splitterShown = true;
+    return QWidget::eventFilter(watched, event);
+}
+
+int SearchTab::SearchPaneWidth() const {
+    // The pane's own width: the splitter may remember a wish its size limits did not allow.
+    return m_splitterShown ? SplitterSearch->widget(0)->width() : m_wantedPaneWidth;
+}
 
 void SearchTab::SetSearchPaneWidth(int width) {
+    const int left = ClampSearchPaneWidth(width);
+    m_wantedPaneWidth = left;
     const QList<int> sizes = SplitterSearch->sizes();
     int total = sizes.value(0) + sizes.value(1);
-    const int left = ClampSearchPaneWidth(width);
-    if (total <= left) total = left + 600;
+    if (!m_splitterShown || total <= left) total = left + 600;
     SplitterSearch->setSizes({left, total - left});
 }
 

@@ -81,6 +81,9 @@ public:
     StatusPanel* PanelTimeFiles;
     StatusPanel* PanelProgressFiles;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* BuildSearchBar();
     QWidget* BuildOptionsPane();
@@ -88,6 +91,10 @@ private:
     void BuildTextPanel();
     QWidget* BuildDatabaseStrip();
     QWidget* BuildResultPane();
+
+    // Until the splitter has been shown it reports no real sizes; the wanted width stands in.
+    bool m_splitterShown = false;
+    int m_wantedPaneWidth = 336;
 };
 
 }  // namespace marl

@@ -120,6 +120,12 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
         if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) TrayIconClick();
     });
+    // Sorting the database list would move the rows an index run walks.
+    Index->VSTIndexDB->SetClickGuard([this] {
+        if (!AppRunState().IndexingActive) return true;
+        if (m_windows && m_windows->StopIndex) ShowModal(*m_windows->StopIndex);
+        return false;
+    });
     BindHelpTexts();
     FormCreate();
     TimerScheduled->start();
@@ -286,10 +292,14 @@ void TMarlMain::TrayIconClick() {
 void TMarlMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
-    // Minimizing sends the window to the tray.
+    // Minimizing sends the window to the tray. Hiding waits for the event loop: the code that
+    // minimized the window may still be on its way to showing it.
     if (windowState() & Qt::WindowMinimized) {
-        hide();
-        TrayIcon->show();
+        QTimer::singleShot(0, this, [this] {
+            if (!(windowState() & Qt::WindowMinimized)) return;
+            hide();
+            TrayIcon->show();
+        });
     }
 }
 
