@@ -112,7 +112,8 @@ void EnsureFolder(const std::string& folder) {
 }
 
 void CopyFileReplacing(const std::string& src, const std::string& dst, const PumpFn& pump) {
-    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644));
+    // O_NOFOLLOW: the target folder is ours; a link planted there must not redirect the copy.
+    Fd out(::open(dst.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644));
     if (out.Get() < 0) throw Error("Cannot create \"" + dst + "\": " + ErrnoText(errno));
     try {
         CopyInto(src, out.Get(), dst, pump);

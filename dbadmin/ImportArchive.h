@@ -31,6 +31,8 @@ struct ImportResult {
 // status, numbered after the existing rows) and writes the catalogue with `searchRows`.
 // An archive that cannot be read, a malformed catalogue or a RealName that is not a plain file
 // name throws marl::Error before any row is added; `tmpFolder` is emptied on every path out.
+// Progress goes 1, 2, (3 to 6 for v5), 7 and back to 0 on success; after an error the caller
+// resets it.
 ImportResult ImportDatabases(const std::string& archivePath, const std::string& dbFolder,
                              const std::string& tmpFolder, std::vector<DatabaseEntry>& rows,
                              std::vector<SearchDbRow>& searchRows, const ArchiveCallbacks& callbacks,
