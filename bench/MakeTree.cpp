@@ -51,7 +51,8 @@ public:
         // Wide near the top, narrower below; deep chains now and then.
         std::int64_t subCount = depth < 2 ? m_random.Between(6, 14) : m_random.Between(0, 5);
         for (std::int64_t i = 0; i < subCount && m_left > 0; ++i) {
-            std::string sub = dir + "/" + Name(4, 24, false);
+            std::string sub = dir;
+            sub.append("/").append(Name(4, 24, false));
             if (::mkdir(sub.c_str(), 0755) != 0) continue;  // a name drawn twice
             --m_left;
             SetTime(sub);
@@ -60,7 +61,8 @@ public:
         if (depth == 0) {
             // Whatever is left goes into further top-level folders.
             while (m_left > 0) {
-                std::string sub = dir + "/" + Name(4, 24, false);
+                std::string sub = dir;
+                sub.append("/").append(Name(4, 24, false));
                 if (::mkdir(sub.c_str(), 0755) != 0) continue;
                 --m_left;
                 Fill(sub, 1);
@@ -71,7 +73,7 @@ public:
 private:
     std::string Name(std::int64_t minLength, std::int64_t maxLength, bool extension) {
         std::string name;
-        if (m_random.Between(0, 40) == 0) name = ".";  // hidden now and then
+        if (m_random.Between(0, 40) == 0) name.push_back('.');  // hidden now and then
         std::int64_t length = m_random.Between(minLength, maxLength);
         for (std::int64_t i = 0; i < length; ++i)
             name.push_back(kLetters[m_random.Between(0, static_cast<std::int64_t>(sizeof kLetters) - 2)]);
@@ -88,7 +90,8 @@ private:
 
     std::string MakeFile(const std::string& dir, const std::vector<std::string>& siblings) {
         std::string name = Name(3, 40, true);
-        std::string path = dir + "/" + name;
+        std::string path = dir;
+        path.append("/").append(name);
         --m_left;
         std::int64_t kind = m_random.Between(0, 299);
         if (kind < 3 && !siblings.empty()) {
