@@ -102,8 +102,14 @@ private:
         std::string n = Word();
         const char* seps[] = {"_", "-", " ", ""};
         int parts = static_cast<int>(m_rng() % 3);
-        for (int i = 0; i < parts; ++i) n += std::string(seps[m_rng() % 4]) + Word();
-        if (m_rng() % 2 == 0) n += "_" + std::to_string(m_rng() % 1000);
+        for (int i = 0; i < parts; ++i) {
+            n += seps[m_rng() % 4];
+            n += Word();
+        }
+        if (m_rng() % 2 == 0) {
+            n += '_';
+            n += std::to_string(m_rng() % 1000);
+        }
         if (m_rng() % 5 == 0) n[0] = static_cast<char>(n[0] - 32);
         int pick = static_cast<int>(m_rng() % static_cast<unsigned>(totalWeight));
         for (const Ext& e : kExts) {

@@ -41,10 +41,11 @@ make_data() {
   touch "$dir/done"
 }
 
-# time_cmd NAME COMMAND...: hyperfine median and CPU time in ms, as "median cpu".
+# time_cmd COMMAND...: hyperfine median and CPU time in ms, as "median cpu" (a count of 0 makes
+# grep and marlfind-cli exit with 1, which is not a failure here).
 time_cmd() {
   local csv=$dir/hf.csv
-  hyperfine -N --output=pipe --warmup 2 --runs "$runs" --export-csv "$csv" -- "$(printf '%q ' "$@")" >/dev/null 2>&1 ||
+  hyperfine -N -i --output=pipe --warmup 2 --runs "$runs" --export-csv "$csv" -- "$(printf '%q ' "$@")" >/dev/null 2>&1 ||
     { echo "bench: failed: $*" >&2; exit 1; }
   awk -F, 'NR == 2 { printf "%.1f %.1f\n", $4 * 1000, ($5 + $6) * 1000 }' "$csv"
 }

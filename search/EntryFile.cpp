@@ -1,11 +1,13 @@
 #include "search/EntryFile.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/Error.h"
 #include "core/Text.h"
@@ -41,7 +43,45 @@ std::size_t FindSepBackward(std::string_view s, std::size_t end, std::size_t flo
 
 }  // namespace
 
-FolderFile::FolderFile(const std::string& path) : m_path(path), m_content(ReadFileBytes(path)) {
+FolderFile::FolderFile(const std::string& path) : m_path(path) {
+    m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (m_fd < 0) throw Error("Cannot open \"" + path + "\": " + ErrnoText(errno));
+}
+
+FolderFile::~FolderFile() {
+    if (m_fd >= 0) ::close(m_fd);
+}
+
+FolderFile::FolderFile(FolderFile&& other) noexcept { *this = std::move(other); }
+
+FolderFile& FolderFile::operator=(FolderFile&& other) noexcept {
+    if (this != &other) {
+        if (m_fd >= 0) ::close(m_fd);
+        m_path = std::move(other.m_path);
+        m_fd = std::exchange(other.m_fd, -1);
+        m_loaded = other.m_loaded;
+        m_content = std::move(other.m_content);
+        m_lines = std::move(other.m_lines);
+        m_shared = std::move(other.m_shared);
+        m_upper = std::move(other.m_upper);
+    }
+    return *this;
+}
+
+void FolderFile::Load() {
+    if (m_loaded) return;
+    struct stat st {};
+    if (::fstat(m_fd, &st) == 0 && st.st_size > 0) m_content.reserve(static_cast<std::size_t>(st.st_size));
+    char chunk[1 << 16];
+    while (true) {
+        ssize_t n = ::read(m_fd, chunk, sizeof chunk);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw Error("Cannot read \"" + m_path + "\": " + ErrnoText(errno));
+        }
+        if (n == 0) break;
+        m_content.append(chunk, static_cast<std::size_t>(n));
+    }
     std::string_view all(m_content);
     std::size_t pos = 0;
     while (pos < all.size()) {
@@ -52,9 +92,16 @@ FolderFile::FolderFile(const std::string& path) : m_path(path), m_content(ReadFi
     }
     m_shared.resize(m_lines.size());
     m_upper.resize(m_lines.size());
+    m_loaded = true;
 }
 
-std::string_view FolderFile::FolderPath(std::size_t index) const {
+std::size_t FolderFile::Count() {
+    Load();
+    return m_lines.size();
+}
+
+std::string_view FolderFile::FolderPath(std::size_t index) {
+    Load();
     std::string_view line = std::string_view(m_content).substr(m_lines[index].Begin, m_lines[index].Length);
     std::size_t sep = FindSep(line, 0);
     if (sep == kNone) {

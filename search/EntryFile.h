@@ -11,23 +11,34 @@
 
 namespace marl {
 
-// <RealName>.prt, loaded whole. Paths, their shared copies for result rows and their Unicode
-// upper case are made once per folder, on first use.
+// <RealName>.prt. The file is opened at once (so a missing one is reported before anything is
+// read) but loaded whole only when the first hit needs a folder. Paths, their shared copies for
+// result rows and their Unicode upper case are made once per folder, on first use.
 class FolderFile {
 public:
     FolderFile() = default;
-    // Throws marl::Error when the file cannot be read.
+    // Throws marl::Error when the file cannot be opened.
     explicit FolderFile(const std::string& path);
+    ~FolderFile();
+    FolderFile(FolderFile&& other) noexcept;
+    FolderFile& operator=(FolderFile&& other) noexcept;
+    FolderFile(const FolderFile&) = delete;
+    FolderFile& operator=(const FolderFile&) = delete;
 
     const std::string& Path() const { return m_path; }
-    std::size_t Count() const { return m_lines.size(); }
+    // Number of folder lines; loads the file. Throws marl::Error when it cannot be read.
+    std::size_t Count();
     // The folder path of line `index` (< Count()); throws marl::Error when that line has no separator.
-    std::string_view FolderPath(std::size_t index) const;
+    std::string_view FolderPath(std::size_t index);
     const std::shared_ptr<const std::string>& Shared(std::size_t index);
     const std::string& Upper(std::size_t index);
 
 private:
+    void Load();
+
     std::string m_path;
+    int m_fd = -1;
+    bool m_loaded = false;
     std::string m_content;
     // Offsets into m_content rather than views, so that moving the object keeps them valid.
     struct Span {

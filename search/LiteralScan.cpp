@@ -4,8 +4,8 @@
 
 #include "search/Wildcard.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace marl {
@@ -35,29 +35,46 @@ std::size_t FindScalar(std::string_view hay, std::string_view needle, bool caseS
     return kNone;
 }
 
-}  // namespace
 
-std::size_t FindLiteral(std::string_view hay, std::string_view needle, bool caseSensitive, std::size_t from) {
+#if defined(__x86_64__)
+// Compares many candidate starts at once on the needle's first and last byte; a letter is
+// compared with bit 0x20 set on both sides, which folds exactly the letters (other bytes that
+// collide are weeded out by the full comparison). Returns the position or npos, having looked
+// at every start below `i` on return through `iOut`.
+__attribute__((target("avx2"))) std::size_t FindAvx2(std::string_view hay, std::string_view needle,
+                                                     bool caseSensitive, std::size_t i, std::size_t& iOut) {
     const std::size_t m = needle.size();
-    if (m == 0) return from <= hay.size() ? from : kNone;
-    if (from >= hay.size() || hay.size() - from < m) return kNone;
-    if (caseSensitive && m == 1) {
-        const void* hit = std::memchr(hay.data() + from, needle[0], hay.size() - from);
-        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : kNone;
-    }
-    std::size_t i = from;
-#if defined(__SSE2__)
-    // Compare 16 candidate starts at once on the needle's first and last byte; a letter is
-    // compared with bit 0x20 set on both sides, which folds exactly the letters (other bytes that
-    // collide are weeded out by the full comparison).
     const char first = needle[0];
     const char last = needle[m - 1];
-    const bool foldFirst = !caseSensitive && IsLowerLetter(first);
-    const bool foldLast = !caseSensitive && IsLowerLetter(last);
+    const __m256i vFirst = _mm256_set1_epi8(first);
+    const __m256i vLast = _mm256_set1_epi8(last);
+    const __m256i orFirst = _mm256_set1_epi8(!caseSensitive && IsLowerLetter(first) ? 0x20 : 0);
+    const __m256i orLast = _mm256_set1_epi8(!caseSensitive && IsLowerLetter(last) ? 0x20 : 0);
+    for (; i + m - 1 + 32 <= hay.size(); i += 32) {
+        __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.data() + i));
+        __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.data() + i + m - 1));
+        __m256i eq = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_or_si256(a, orFirst), vFirst),
+                                      _mm256_cmpeq_epi8(_mm256_or_si256(b, orLast), vLast));
+        auto mask = static_cast<unsigned>(_mm256_movemask_epi8(eq));
+        while (mask != 0) {
+            auto bit = static_cast<std::size_t>(__builtin_ctz(mask));
+            if (Verify(hay.data() + i + bit, needle, caseSensitive)) return i + bit;
+            mask &= mask - 1;
+        }
+    }
+    iOut = i;
+    return kNone;
+}
+
+std::size_t FindSse2(std::string_view hay, std::string_view needle, bool caseSensitive, std::size_t i,
+                     std::size_t& iOut) {
+    const std::size_t m = needle.size();
+    const char first = needle[0];
+    const char last = needle[m - 1];
     const __m128i vFirst = _mm_set1_epi8(first);
     const __m128i vLast = _mm_set1_epi8(last);
-    const __m128i orFirst = _mm_set1_epi8(foldFirst ? 0x20 : 0);
-    const __m128i orLast = _mm_set1_epi8(foldLast ? 0x20 : 0);
+    const __m128i orFirst = _mm_set1_epi8(!caseSensitive && IsLowerLetter(first) ? 0x20 : 0);
+    const __m128i orLast = _mm_set1_epi8(!caseSensitive && IsLowerLetter(last) ? 0x20 : 0);
     for (; i + m - 1 + 16 <= hay.size(); i += 16) {
         __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay.data() + i));
         __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(hay.data() + i + m - 1));
@@ -70,6 +87,31 @@ std::size_t FindLiteral(std::string_view hay, std::string_view needle, bool case
             mask &= mask - 1;
         }
     }
+    iOut = i;
+    return kNone;
+}
+
+bool HasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
+
+}  // namespace
+
+std::size_t FindLiteral(std::string_view hay, std::string_view needle, bool caseSensitive, std::size_t from) {
+    const std::size_t m = needle.size();
+    if (m == 0) return from <= hay.size() ? from : kNone;
+    if (from >= hay.size() || hay.size() - from < m) return kNone;
+    if (caseSensitive && m == 1) {
+        const void* hit = std::memchr(hay.data() + from, needle[0], hay.size() - from);
+        return hit ? static_cast<std::size_t>(static_cast<const char*>(hit) - hay.data()) : kNone;
+    }
+    std::size_t i = from;
+#if defined(__x86_64__)
+    std::size_t hit = HasAvx2() ? FindAvx2(hay, needle, caseSensitive, i, i) : kNone;
+    if (hit == kNone) hit = FindSse2(hay, needle, caseSensitive, i, i);
+    if (hit != kNone) return hit;
 #endif
     return FindScalar(hay, needle, caseSensitive, i);
 }

@@ -3,6 +3,7 @@
 #include <random>
 #include <string>
 
+#include "search/LiteralScan.h"
 #include "search/NameMatcher.h"
 #include "search/Query.h"
 #include "search/UnicodeCase.h"
@@ -147,6 +148,57 @@ TEST(UnicodeCase, UpperTable) {
         {"bad\xff\xc3", "BAD\xff\xc3"},                        // invalid bytes stay
     };
     for (const auto& c : cases) EXPECT_EQ(UnicodeUpper(c.in), c.out) << "text '" << c.in << "'";
+}
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+std::size_t NaiveFind(std::string_view hay, std::string_view needle, bool caseSensitive, std::size_t from) {
+    for (std::size_t i = from; i + needle.size() <= hay.size(); ++i) {
+        bool all = true;
+        for (std::size_t k = 0; k < needle.size() && all; ++k) {
+            auto h = static_cast<unsigned char>(hay[i + k]);
+            all = (caseSensitive ? h : FoldAscii(h)) == static_cast<unsigned char>(needle[k]);
+        }
+        if (all) return i;
+    }
+    return std::string_view::npos;
+}
+
+// The vectorised literal search must find exactly the first occurrence a byte-by-byte search
+// finds, whatever the alignment, length and letters (bytes such as "@" and "`" differ from
+// letters only in bit 0x20).
+TEST(LiteralScan, AgreesWithNaiveSearch) {
+    std::mt19937 rng(5);
+    const std::string alphabet = "aAbB@`.[]\xc3\xa9\x41\x61\n";
+    for (int i = 0; i < 4000; ++i) {
+        std::string hay(rng() % 200, ' ');
+        for (char& ch : hay) ch = alphabet[rng() % alphabet.size()];
+        std::string needle(1 + rng() % 4, ' ');
+        for (char& ch : needle) ch = alphabet[rng() % alphabet.size()];
+        bool caseSensitive = rng() % 2 == 0;
+        if (!caseSensitive) {
+            for (char& ch : needle) ch = static_cast<char>(FoldAscii(static_cast<unsigned char>(ch)));
+        }
+        std::size_t from = hay.empty() ? 0 : rng() % (hay.size() + 1);
+        ASSERT_EQ(FindLiteral(hay, needle, caseSensitive, from), NaiveFind(hay, needle, caseSensitive, from))
+            << "hay size " << hay.size() << " needle '" << needle << "' from " << from << " cs " << caseSensitive;
+    }
+}
+
+TEST(LiteralScan, EarliestOfSeveralLiterals) {
+    std::string block = "0[///]x.TXT[///]a\n0[///]report.pdf[///]a\n0[///]y.txt[///]a\n";
+    LiteralScan scan({".pdf", ".txt"}, false);
+    scan.Reset(block);
+    std::size_t first = scan.Next(0);
+    EXPECT_EQ(first, block.find(".TXT"));
+    std::size_t second = scan.Next(first + 1);
+    EXPECT_EQ(second, block.find(".pdf"));
+    EXPECT_EQ(scan.Next(second + 1), block.find(".txt"));
+    EXPECT_EQ(scan.Next(block.find(".txt") + 1), std::string_view::npos);
 }
 
 }  // namespace
