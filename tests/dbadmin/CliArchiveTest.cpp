@@ -98,6 +98,9 @@ TEST_F(CliArchiveTest, ExportImportDeleteEndToEnd) {
     EXPECT_FALSE(rows[3].Active);
     EXPECT_EQ(rows[4].ID, "<uuid-gamma>");
     EXPECT_EQ(ReadFileBytes(prog2 + "databases/xxxxxxxxxxxxg.dbt"), SampleDbt("gamma"));
+    CliRun found = Run(prog2, {"search", "--db", "gamma", "gamma"});
+    EXPECT_EQ(found.Exit, 0) << found.Err;
+    EXPECT_EQ(found.Out, "/home/u/gamma/gamma.txt\n") << "the imported database is searchable";
 
     // Delete the second of the five by title: renumbered, its files gone, the catalogue rewritten.
     CliRun del = Run(prog2, {"delete", "other-beta"});
