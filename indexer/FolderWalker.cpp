@@ -56,8 +56,7 @@ void FolderWalker::Walk(size_t depth) {
     level.Names.clear();
     level.Folders.clear();
 
-    if (!ReadFolder(depth, level)) return;
-    WriteFolderEntries(level);
+    if (!ReadFolder(depth, level) || !WriteFolderEntries(level)) return;
     for (const FolderEntry& entry : level.Folders) {
         if (!entry.Descend) continue;
         size_t base = m_path.size();
@@ -116,9 +115,10 @@ bool FolderWalker::ReadFolder(size_t depth, Level& level) {
     return true;
 }
 
-void FolderWalker::WriteFolderEntries(Level& level) {
+// False when a stop request came: the subfolders found so far are then not walked.
+bool FolderWalker::WriteFolderEntries(Level& level) {
     for (FolderEntry& entry : level.Folders) {
-        if (!m_run.IndexingActive) return;
+        if (!m_run.IndexingActive) return false;
         std::string_view name = std::string_view(level.Names).substr(entry.NameOffset, entry.NameLength);
         EnsureFolderLine();
         if (!entry.IsLink && IsExcluded(name)) continue;
@@ -127,6 +127,7 @@ void FolderWalker::WriteFolderEntries(Level& level) {
                           entry.Time);
         CountItem(name);
     }
+    return true;
 }
 
 // A folder's line goes out when its first entry does, so folders without entries get none.

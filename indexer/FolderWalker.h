@@ -56,7 +56,7 @@ private:
 
     void Walk(size_t depth);
     bool ReadFolder(size_t depth, Level& level);
-    void WriteFolderEntries(Level& level);
+    bool WriteFolderEntries(Level& level);
     void EnsureFolderLine();
     void CountItem(std::string_view name);
     bool IsExcluded(std::string_view name) const;
