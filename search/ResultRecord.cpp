@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <limits>
+#include <unordered_map>
 
 #include "core/Text.h"
 #include "settings/UiText.h"
@@ -153,6 +154,33 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<Key>& keys, bool ascend
     return order;
 }
 
+// Replaces each text key by its rank among the distinct keys (keys that compare equal share a
+// rank). Extensions, folders and database titles repeat a lot, so the expensive text comparison
+// runs over the few distinct keys only and the rows are then sorted by small integers.
+std::vector<std::uint32_t> RankTexts(const std::vector<std::string_view>& keys) {
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<std::uint32_t> ranks(keys.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto [it, inserted] = ids.try_emplace(keys[i], static_cast<std::uint32_t>(distinct.size()));
+        if (inserted) distinct.push_back(keys[i]);
+        ranks[i] = it->second;
+    }
+    std::vector<std::uint32_t> byText(distinct.size());
+    for (std::size_t i = 0; i < byText.size(); ++i) byText[i] = static_cast<std::uint32_t>(i);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareTextIgnoreAsciiCase(distinct[a], distinct[b]) < 0;
+    });
+    std::vector<std::uint32_t> rankOfId(distinct.size());
+    std::uint32_t rank = 0;
+    for (std::size_t j = 0; j < byText.size(); ++j) {
+        if (j > 0 && CompareTextIgnoreAsciiCase(distinct[byText[j - 1]], distinct[byText[j]]) != 0) ++rank;
+        rankOfId[byText[j]] = rank;
+    }
+    for (std::uint32_t& r : ranks) r = rankOfId[r];
+    return ranks;
+}
+
 }  // namespace
 
 void ResultList::Sort(int column, bool ascending) {
@@ -180,9 +208,15 @@ void ResultList::Sort(int column, bool ascending) {
                            : column == ResultField::Database  ? std::string_view(OrEmpty(r.Database))
                                                               : ExtensionKey(r, folderText));
         }
-        order = SortedOrder(keys, ascending, [](std::string_view a, std::string_view b) {
-            return CompareTextIgnoreAsciiCase(a, b) < 0;
-        });
+        if (column == ResultField::Name) {
+            order = SortedOrder(keys, ascending, [](std::string_view a, std::string_view b) {
+                return CompareTextIgnoreAsciiCase(a, b) < 0;
+            });
+        } else {
+            std::vector<std::uint32_t> ranks = RankTexts(keys);
+            keys = {};
+            order = SortedOrder(ranks, ascending, std::less<std::uint32_t>());
+        }
     } else {
         return;  // every row compares equal: a stable sort keeps the order
     }

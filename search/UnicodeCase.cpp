@@ -22,7 +22,7 @@ std::size_t Decode(std::string_view s, std::size_t i, char32_t& cp) {
                                      : (c >= 0xF0 && c <= 0xF4)   ? 4
                                                                   : 0;
     if (len == 0 || i + len > s.size()) return 0;
-    cp = len == 1 ? c : (c & (0xFF >> (len + 1)));
+    cp = static_cast<char32_t>(len == 1 ? c : (c & (0xFFu >> (len + 1))));
     for (std::size_t k = 1; k < len; ++k) {
         if ((b(k) & 0xC0) != 0x80) return 0;
         cp = (cp << 6) | (b(k) & 0x3F);

@@ -108,6 +108,18 @@ TEST(ResultRecord, CompareByColumn) {
     EXPECT_EQ(sorted(ResultField::Name, true), "aBCm");
     EXPECT_EQ(sorted(ResultField::Name, false), "mCBa");
     EXPECT_EQ(sorted(ResultField::TypeFile, true), "mBaC");  // no ordering: unchanged
+
+    // Titles that differ only in letter case are equal keys and keep their order.
+    list.Rows = {Row("1", 'a', 0, 0, "/f/", "b"), Row("2", 'a', 0, 0, "/f/", "A"), Row("3", 'a', 0, 0, "/f/", "a"),
+                 Row("4", 'a', 0, 0, "/f/", "B"), Row("5", 'a', 0, 0, "/f/", "\xc3\xa9")};
+    list.Sort(ResultField::Database);
+    order.clear();
+    for (const auto& r : list.Rows) order += r.Name;
+    EXPECT_EQ(order, "23145");
+    list.Sort(ResultField::Database, false);
+    order.clear();
+    for (const auto& r : list.Rows) order += r.Name;
+    EXPECT_EQ(order, "51423");
 }
 
 }  // namespace
