@@ -7,6 +7,7 @@
 #include "app/AppState.h"
 #include "app/IndexTab.h"
 #include "app/ListView.h"
+#include "app/Modal.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
@@ -51,8 +52,10 @@ void TMarlMain::readINI() {
     const IniSettings ini = ReadIni(m_state.SettingsPath());
     AppOptions& options = m_state.Options;
     if (ini.FontName) options.FontName = *ini.FontName;
-    // Loads the texts when the named language file exists; otherwise nothing changes.
-    if (ini.LanguageName) ChangeLanguage(m_state.Folders.Lang, *ini.LanguageName, options.LanguageName);
+    // Loads the texts when the named language file exists; otherwise nothing changes. An
+    // unreadable language file is reported without costing the rest of the settings.
+    if (ini.LanguageName)
+        RunHandler(this, [&] { ChangeLanguage(m_state.Folders.Lang, *ini.LanguageName, options.LanguageName); });
     if (ini.FontSizeText) options.FontSizeText = *ini.FontSizeText;
     if (ini.FontName || ini.FontSizeText) ApplyFontSettings();
     ApplyIniWindow(ini);

@@ -103,6 +103,20 @@ void DatabaseListModel::RowsChanged() {
     if (!m_rows.empty()) emit dataChanged(index(0, 0), index(rowCount() - 1, kColumnCount - 1));
 }
 
+void DatabaseListModel::AppendRow(DatabaseEntry row) {
+    const int at = rowCount();
+    beginInsertRows({}, at, at);
+    m_rows.push_back(std::move(row));
+    endInsertRows();
+}
+
+void DatabaseListModel::RemoveRow(int row) {
+    if (row < 0 || row >= rowCount()) return;
+    beginRemoveRows({}, row, row);
+    m_rows.erase(m_rows.begin() + row);
+    endRemoveRows();
+}
+
 void DatabaseListModel::SetChecked(int row, bool checked) {
     if (row < 0 || row >= rowCount()) return;
     DatabaseEntry& entry = m_rows[static_cast<size_t>(row)];

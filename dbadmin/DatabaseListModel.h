@@ -39,6 +39,9 @@ public:
     void BeginReset() { beginResetModel(); }
     void EndReset() { endResetModel(); }
     void RowsChanged();
+    // Adds a row at the end / removes one (a new or imported database, a deleted one).
+    void AppendRow(DatabaseEntry row);
+    void RemoveRow(int row);
 
     // Checks or unchecks a row as a click on its check box does: "Queued" and code "01" when
     // checked; an empty status (code kept) when unchecked.
