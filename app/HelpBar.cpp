@@ -42,14 +42,18 @@ HelpBar::HelpBar(QWidget* parent) : QFrame(parent) {
     IndexLampCell = makeCell("PanelProgressIndex", "ProgressBarIndex", ProgressBarIndex);
 }
 
-void HelpBar::Bind(QWidget* widget, const char* helpKey) { Watch(widget, {QByteArray(helpKey), false}); }
+void HelpBar::Bind(QWidget* widget, const char* helpKey) {
+    Watch(widget, {QByteArray(helpKey), false});
+}
 
 void HelpBar::BindHover(QWidget* widget, const char* helpKey) {
     widget->setMouseTracking(true);
     Watch(widget, {QByteArray(helpKey), true});
 }
 
-void HelpBar::BindClear(QWidget* widget) { Watch(widget, {QByteArray(), false}); }
+void HelpBar::BindClear(QWidget* widget) {
+    Watch(widget, {QByteArray(), false});
+}
 
 void HelpBar::Watch(QWidget* widget, Binding binding) {
     m_bindings.insert(widget, binding);
@@ -61,9 +65,13 @@ void HelpBar::Watch(QWidget* widget, Binding binding) {
     }
 }
 
-void HelpBar::SetText(const QString& text) { PanelHelpInfo->setText(text); }
+void HelpBar::SetText(const QString& text) {
+    PanelHelpInfo->setText(text);
+}
 
-QString HelpBar::Text() const { return PanelHelpInfo->text(); }
+QString HelpBar::Text() const {
+    return PanelHelpInfo->text();
+}
 
 void HelpBar::Apply(const Binding& binding) {
     SetText(binding.Key.isEmpty() ? QString() : QString::fromStdString(HelpText(binding.Key.toStdString())));

@@ -101,9 +101,10 @@ QWidget* IndexTab::BuildDatabasePane() {
     std::vector<ColumnSpec> columns(DatabaseListModel::kColumnCount, ColumnSpec{100, -1, -1, false, true, true});
     columns[0] = {25, 25, 25, true, false, false};
     columns[1] = {25, -1, 35, false, true, true};
-    const int shownWidths[][2] = {{2, 80},  {3, 150}, {4, 150}, {5, 150}, {6, 100},
+    const int shownWidths[][2] = {{2, 80},  {3, 150}, {4, 150}, {5, 150},  {6, 100},
                                   {7, 100}, {8, 150}, {9, 150}, {10, 100}, {20, 200}};
-    for (const auto& [column, width] : shownWidths) columns[static_cast<size_t>(column)] = {width, -1, -1, true, true, true};
+    for (const auto& [column, width] : shownWidths)
+        columns[static_cast<size_t>(column)] = {width, -1, -1, true, true, true};
     VSTIndexDB->SetColumns(columns);
     VSTIndexDB->SetSortState(2, true);
     VSTIndexDB->SetSorter([this](int column, bool ascending) { IndexModel->Sort(column, ascending); });

@@ -27,7 +27,9 @@ std::vector<Span> IndexStatusLayout(int stripWidth, int firstLeft = 0);
 std::vector<Span> AllNoneInvertLayout(int stripWidth);
 
 // Width of the query box in the search bar beside the search-mode box.
-inline int SearchBoxWidth(int barWidth, int modeBoxWidth) { return barWidth - modeBoxWidth - 18; }
+inline int SearchBoxWidth(int barWidth, int modeBoxWidth) {
+    return barWidth - modeBoxWidth - 18;
+}
 
 // Width limits of the search options pane left of the result list.
 inline constexpr int kSearchPaneMinWidth = 336;

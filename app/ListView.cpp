@@ -2,7 +2,6 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
-
 #include <algorithm>
 
 namespace marl {
@@ -56,7 +55,9 @@ void ListView::SetColumns(const std::vector<ColumnSpec>& columns) {
     }
 }
 
-void ListView::SetGridLines(bool on) { setShowGrid(on); }
+void ListView::SetGridLines(bool on) {
+    setShowGrid(on);
+}
 
 void ListView::SetSortState(int column, bool ascending) {
     m_sort.Column = column;
@@ -69,8 +70,8 @@ void ListView::ShowSortState() {
 }
 
 void ListView::ClickHeader(int column) {
-    const bool clickable =
-        column >= 0 && (column >= static_cast<int>(m_columns.size()) || m_columns[static_cast<size_t>(column)].Clickable);
+    const bool clickable = column >= 0 && (column >= static_cast<int>(m_columns.size()) ||
+                                           m_columns[static_cast<size_t>(column)].Clickable);
     // The header control may already have moved its glyph; the list's own state decides.
     if (!clickable || (m_guard && !m_guard())) {
         ShowSortState();
@@ -81,11 +82,17 @@ void ListView::ClickHeader(int column) {
     if (m_sorter) m_sorter(m_sort.Column, m_sort.Ascending);
 }
 
-int ListView::ColumnWidth(int column) const { return horizontalHeader()->sectionSize(column); }
+int ListView::ColumnWidth(int column) const {
+    return horizontalHeader()->sectionSize(column);
+}
 
-void ListView::SetColumnWidth(int column, int width) { horizontalHeader()->resizeSection(column, width); }
+void ListView::SetColumnWidth(int column, int width) {
+    horizontalHeader()->resizeSection(column, width);
+}
 
-int ListView::ColumnPosition(int column) const { return horizontalHeader()->visualIndex(column); }
+int ListView::ColumnPosition(int column) const {
+    return horizontalHeader()->visualIndex(column);
+}
 
 void ListView::SetColumnPositions(const std::vector<std::pair<int, int>>& columnPositions) {
     QHeaderView* header = horizontalHeader();
@@ -108,7 +115,8 @@ void ListView::SetColumnPositions(const std::vector<std::pair<int, int>>& column
 std::vector<std::pair<int, int>> ListView::SelectedRowSpans() const {
     std::vector<std::pair<int, int>> spans;
     if (!selectionModel()) return spans;
-    for (const QItemSelectionRange& range : selectionModel()->selection()) spans.emplace_back(range.top(), range.bottom());
+    for (const QItemSelectionRange& range : selectionModel()->selection())
+        spans.emplace_back(range.top(), range.bottom());
     std::sort(spans.begin(), spans.end());
     std::vector<std::pair<int, int>> merged;
     for (const auto& span : spans) {
@@ -144,8 +152,7 @@ void ListView::OnSectionMoved(int column, int oldVisual, int newVisual) {
     // A fixed column stays where it is, and nothing may be dropped in front of it.
     bool displacedPinned = false;
     for (int c = 0; c < static_cast<int>(m_columns.size()); ++c) {
-        if (!m_columns[static_cast<size_t>(c)].Movable && c != column &&
-            horizontalHeader()->visualIndex(c) != c)
+        if (!m_columns[static_cast<size_t>(c)].Movable && c != column && horizontalHeader()->visualIndex(c) != c)
             displacedPinned = true;
     }
     if (pinnedMoved || displacedPinned) {

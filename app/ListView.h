@@ -5,7 +5,6 @@
 
 #include <QString>
 #include <QTableView>
-
 #include <functional>
 #include <vector>
 
@@ -14,8 +13,8 @@
 namespace marl {
 
 struct ColumnSpec {
-    int Width = 100;       // designed width; <= 0 keeps the control's default
-    int MinWidth = -1;     // -1: no limit
+    int Width = 100;    // designed width; <= 0 keeps the control's default
+    int MinWidth = -1;  // -1: no limit
     int MaxWidth = -1;
     bool Shown = true;
     bool Clickable = true;  // answers header clicks

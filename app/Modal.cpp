@@ -21,8 +21,12 @@ ChooserAnswer& Chooser() {
 
 }  // namespace
 
-void SetModalAnswer(ModalAnswer answer) { Answer() = std::move(answer); }
-void SetChooserAnswer(ChooserAnswer answer) { Chooser() = std::move(answer); }
+void SetModalAnswer(ModalAnswer answer) {
+    Answer() = std::move(answer);
+}
+void SetChooserAnswer(ChooserAnswer answer) {
+    Chooser() = std::move(answer);
+}
 
 int ShowModal(QDialog& dialog) {
     if (!Answer()) return dialog.exec();

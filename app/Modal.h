@@ -4,7 +4,6 @@
 // error dialog.
 
 #include <QString>
-
 #include <exception>
 #include <functional>
 

@@ -3,7 +3,6 @@
 // closes the dialog.
 
 #include <QDialog>
-
 #include <functional>
 #include <string>
 

@@ -5,7 +5,9 @@
 #include <QSvgRenderer>
 
 // The resources are compiled into a static library, so they must be registered by name.
-static void RegisterMarlResources() { Q_INIT_RESOURCE(marlfind); }
+static void RegisterMarlResources() {
+    Q_INIT_RESOURCE(marlfind);
+}
 
 namespace marl {
 

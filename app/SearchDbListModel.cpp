@@ -36,7 +36,9 @@ int SearchDbListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int SearchDbListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int SearchDbListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant SearchDbListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -45,13 +47,26 @@ QVariant SearchDbListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     const std::string* text = nullptr;
     switch (index.column()) {
-        case 1: text = &row.Status; break;
-        case 2: text = &row.Name; break;
-        case 3: text = &row.Item; break;
-        case 4: text = &row.NameRealHide; break;
-        case 5: text = &row.ItemRealHide; break;
-        case 6: text = &row.TypeStatus; break;
-        default: return {};
+        case 1:
+            text = &row.Status;
+            break;
+        case 2:
+            text = &row.Name;
+            break;
+        case 3:
+            text = &row.Item;
+            break;
+        case 4:
+            text = &row.NameRealHide;
+            break;
+        case 5:
+            text = &row.ItemRealHide;
+            break;
+        case 6:
+            text = &row.TypeStatus;
+            break;
+        default:
+            return {};
     }
     return QString::fromStdString(*text);
 }
@@ -71,14 +86,22 @@ Qt::ItemFlags SearchDbListModel::flags(const QModelIndex& index) const {
 QVariant SearchDbListModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
     switch (section) {
-        case 0: return QString();
-        case 1: return QString::fromStdString(UiText("vCap0410"));
-        case 2: return QString::fromStdString(UiText("vCap0420"));
-        case 3: return QString::fromStdString(UiText("vCap0430"));
-        case 4: return QStringLiteral("NameRealHide");
-        case 5: return QStringLiteral("ItemRealHide");
-        case 6: return QStringLiteral("TypeStatus (Hide)");
-        default: return {};
+        case 0:
+            return QString();
+        case 1:
+            return QString::fromStdString(UiText("vCap0410"));
+        case 2:
+            return QString::fromStdString(UiText("vCap0420"));
+        case 3:
+            return QString::fromStdString(UiText("vCap0430"));
+        case 4:
+            return QStringLiteral("NameRealHide");
+        case 5:
+            return QStringLiteral("ItemRealHide");
+        case 6:
+            return QStringLiteral("TypeStatus (Hide)");
+        default:
+            return {};
     }
 }
 

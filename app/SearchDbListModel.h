@@ -3,7 +3,6 @@
 // a check box in column 0, then "Status", "Name", "Items" and three hidden bookkeeping
 // columns (RealName, raw item count, status code).
 
-
 #include <vector>
 
 #include "core/DatabaseEntry.h"

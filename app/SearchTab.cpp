@@ -42,7 +42,8 @@ const QStringList kPresetQueries = {
     "*.exe <Windows> // *.jpg <Document> // *.dll",
     "*.txt // *.ini // *.doc // *.lng",
     "*.mp3 // *.mp4 // *.avi // *.mov",
-    "*.bmp // *.png // *.pnm // *.pgm // *.pbm // *.pbm // *.jpg // *.jpeg // *.gif // *.psd // *.pdd // *.pcx // *.tga",
+    "*.bmp // *.png // *.pnm // *.pgm // *.pbm // *.pbm // *.jpg // *.jpeg // *.gif // *.psd // *.pdd // *.pcx // "
+    "*.tga",
 };
 
 const QStringList kPresetContents = {
@@ -51,9 +52,10 @@ const QStringList kPresetContents = {
     "Country // Database",
     "London Travel // Cars",
     "Italy // Rome",
-    QString::fromUtf8("\xd0\x91\xd0\xb0\xd0\xb7\xd0\xb8 \xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb8 // "
-                      "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9 // "
-                      "\xd9\x82\xd8\xa7\xd8\xb9\xd8\xaf\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xa7\xd9\x86\xd8\xa7\xd8\xaa"),
+    QString::fromUtf8(
+        "\xd0\x91\xd0\xb0\xd0\xb7\xd0\xb8 \xd0\xb4\xd0\xb0\xd0\xbd\xd0\xbd\xd0\xb8 // "
+        "\xe3\x83\x87\xe3\x83\xbc\xe3\x82\xbf\xe3\x83\x99\xe3\x83\xbc\xe3\x82\xb9 // "
+        "\xd9\x82\xd8\xa7\xd8\xb9\xd8\xaf\xd8\xa9 \xd8\xa7\xd9\x84\xd8\xa8\xd9\x8a\xd8\xa7\xd9\x86\xd8\xa7\xd8\xaa"),
 };
 
 const QStringList kSizeUnits = {"Bytes", "KB", "MB", "GB", "TB"};
@@ -370,9 +372,15 @@ void SearchTab::CheckTextChange() {
     for (QWidget* w : std::initializer_list<QWidget*>{ComboTypeYourContent, CheckWhole, CheckCase}) w->setEnabled(on);
 }
 
-void SearchTab::BitBtnAllDBClick() { SearchDbModel->CheckAll(); }
-void SearchTab::BitBtnNoneDBClick() { SearchDbModel->CheckNone(); }
-void SearchTab::BitBtnInverDBClick() { SearchDbModel->Invert(); }
+void SearchTab::BitBtnAllDBClick() {
+    SearchDbModel->CheckAll();
+}
+void SearchTab::BitBtnNoneDBClick() {
+    SearchDbModel->CheckNone();
+}
+void SearchTab::BitBtnInverDBClick() {
+    SearchDbModel->Invert();
+}
 
 void SearchTab::VSTSelectFilesINFOStructureChange() {
     PanelSelectedFiles->setText(

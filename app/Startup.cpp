@@ -32,7 +32,9 @@ void EmptyTmpFolder(const std::string& tmpFolder) {
     ::rmdir(tmpFolder.c_str());
 }
 
-void RemoveFileIfPresent(const std::string& path) { ::unlink(path.c_str()); }
+void RemoveFileIfPresent(const std::string& path) {
+    ::unlink(path.c_str());
+}
 
 BusyVerdict CheckBusy(bool markerExists, bool indexingActive, bool searchingActive) {
     if (markerExists || indexingActive) return BusyVerdict::StopIndex;

@@ -2,22 +2,22 @@
 
 #include <QAction>
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTreeWidget>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
+#include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include "app/AppState.h"
@@ -114,7 +114,8 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     TimerScheduled->setInterval(5000);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, &TMarlMain::PageControl1Change);
-    connect(StaticTextSetup, &ClickLabel::clicked, this, [this] { RunHandler(this, [this] { StaticTextSetupClick(); }); });
+    connect(StaticTextSetup, &ClickLabel::clicked, this,
+            [this] { RunHandler(this, [this] { StaticTextSetupClick(); }); });
     connect(StaticTextAbout, &ClickLabel::clicked, this, &TMarlMain::StaticTextAboutClick);
     connect(ShowMarl, &QAction::triggered, this, &TMarlMain::TrayIconClick);
     connect(TrayIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {

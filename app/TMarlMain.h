@@ -5,7 +5,6 @@
 // and writes the settings, and shuts down cleanly.
 
 #include <QWidget>
-
 #include <string>
 #include <vector>
 
@@ -105,8 +104,8 @@ private:
 
     AppState& m_state;
     AppWindows* m_windows = nullptr;
-    bool m_autoPlace = true;       // centred on the screen until the settings store a place
-    std::string m_startState;      // window state stored in the settings
+    bool m_autoPlace = true;   // centred on the screen until the settings store a place
+    std::string m_startState;  // window state stored in the settings
 };
 
 }  // namespace marl

@@ -92,7 +92,9 @@ RolloutPanel::RolloutPanel(const QString& objectName, const QString& caption, QW
     SetCollapsed(true);
 }
 
-bool RolloutPanel::IsCollapsed() const { return !m_content->isVisibleTo(this); }
+bool RolloutPanel::IsCollapsed() const {
+    return !m_content->isVisibleTo(this);
+}
 
 void RolloutPanel::SetCollapsed(bool collapsed) {
     m_content->setVisible(!collapsed);

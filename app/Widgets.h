@@ -7,7 +7,6 @@
 #include <QLabel>
 #include <QObject>
 #include <QWidget>
-
 #include <functional>
 
 class QToolButton;

@@ -4,10 +4,11 @@
 //
 //   marl_bench_result_list [--rows N]
 
+#include <unistd.h>
+
 #include <QApplication>
 #include <QPixmap>
 #include <QScrollBar>
-
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +18,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include <unistd.h>
 
 #include "app/ListView.h"
 #include "app/MarlApp.h"
@@ -69,7 +69,8 @@ int main(int argc, char** argv) {
         auto database = std::make_shared<const std::string>("Bench");
         for (int i = 0; i < rows; ++i) {
             if (i % 40 == 0)
-                folderText = std::make_shared<const std::string>("/home/user/projects/folder" + std::to_string(i / 40) + "/");
+                folderText =
+                    std::make_shared<const std::string>("/home/user/projects/folder" + std::to_string(i / 40) + "/");
             marl::ResultRecord r;
             r.Name = "file" + std::to_string(random() % 100000) + kExtensions[random() % 8];
             r.Folder = folderText;

@@ -12,9 +12,13 @@ namespace marl {
 
 namespace {
 
-int CompareNumbers(std::int64_t a, std::int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
+int CompareNumbers(std::int64_t a, std::int64_t b) {
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
 
-std::int64_t NumberOr0(const std::string& text) { return ParseInt64(text).value_or(0); }
+std::int64_t NumberOr0(const std::string& text) {
+    return ParseInt64(text).value_or(0);
+}
 
 int CompareTexts(const std::string& a, const std::string& b) {
     const int c = CompareTextIgnoreAsciiCase(a, b);
@@ -24,26 +28,57 @@ int CompareTexts(const std::string& a, const std::string& b) {
 // Header titles: UiText keys for the shown columns, fixed texts for the bookkeeping ones.
 const char* TitleKey(int column) {
     switch (column) {
-        case 2: return "vCap1100";
-        case 3: return "vCap1110";
-        case 4: return "vCap1120";
-        case 5: return "vCap1130";
-        case 6: return "vCap1140";
-        case 7: return "vCap1150";
-        case 8: return "vCap1160";
-        case 9: return "vCap1170";
-        case 10: return "vCap1180";
-        case 20: return "vCap1190";
-        default: return nullptr;
+        case 2:
+            return "vCap1100";
+        case 3:
+            return "vCap1110";
+        case 4:
+            return "vCap1120";
+        case 5:
+            return "vCap1130";
+        case 6:
+            return "vCap1140";
+        case 7:
+            return "vCap1150";
+        case 8:
+            return "vCap1160";
+        case 9:
+            return "vCap1170";
+        case 10:
+            return "vCap1180";
+        case 20:
+            return "vCap1190";
+        default:
+            return nullptr;
     }
 }
 
 const char* FixedTitle(int column) {
-    static const char* const kTitles[DatabaseListModel::kColumnCount] = {
-        "\u2713", "#", "", "", "", "", "", "", "", "", "",
-        "Every (Hide)", "TimeEvery (Hide)", "StarDate (Hide)", "StartTime (Hide)", "RealName (Hide)",
-        "SizeBytes (Hide)", "Included Folder (Hide)", "Excluded Folder (Hide)", "Last Update (Hide)", "",
-        "Items (Hide)", "SheduledRun (Hide)", "TypeStatus (Hide)", "TypeSheduled (Hide)"};
+    static const char* const kTitles[DatabaseListModel::kColumnCount] = {"\u2713",
+                                                                         "#",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "",
+                                                                         "Every (Hide)",
+                                                                         "TimeEvery (Hide)",
+                                                                         "StarDate (Hide)",
+                                                                         "StartTime (Hide)",
+                                                                         "RealName (Hide)",
+                                                                         "SizeBytes (Hide)",
+                                                                         "Included Folder (Hide)",
+                                                                         "Excluded Folder (Hide)",
+                                                                         "Last Update (Hide)",
+                                                                         "",
+                                                                         "Items (Hide)",
+                                                                         "SheduledRun (Hide)",
+                                                                         "TypeStatus (Hide)",
+                                                                         "TypeSheduled (Hide)"};
     return kTitles[column];
 }
 
@@ -51,17 +86,28 @@ const char* FixedTitle(int column) {
 
 int CompareDatabaseRows(const DatabaseEntry& a, const DatabaseEntry& b, int column) {
     switch (column) {
-        case 2: return CompareTexts(a.Status, b.Status);
-        case 3: return CompareTexts(a.NameDatabase, b.NameDatabase);
-        case 4: return CompareTexts(a.IncludeText, b.IncludeText);
-        case 5: return CompareTexts(a.ExcludeText, b.ExcludeText);
-        case 6: return CompareNumbers(NumberOr0(a.TotalItems), NumberOr0(b.TotalItems));
-        case 7: return CompareNumbers(NumberOr0(a.SizeDatabase), NumberOr0(b.SizeDatabase));
-        case 8: return CompareNumbers(ElapsedTextToSeconds(a.TimeIndex), ElapsedTextToSeconds(b.TimeIndex));
-        case 9: return CompareNumbers(NumberOr0(a.LastUpdate), NumberOr0(b.LastUpdate));
-        case 10: return CompareTexts(a.ScheduledText, b.ScheduledText);
-        case 20: return CompareTexts(a.ID, b.ID);
-        default: return 0;
+        case 2:
+            return CompareTexts(a.Status, b.Status);
+        case 3:
+            return CompareTexts(a.NameDatabase, b.NameDatabase);
+        case 4:
+            return CompareTexts(a.IncludeText, b.IncludeText);
+        case 5:
+            return CompareTexts(a.ExcludeText, b.ExcludeText);
+        case 6:
+            return CompareNumbers(NumberOr0(a.TotalItems), NumberOr0(b.TotalItems));
+        case 7:
+            return CompareNumbers(NumberOr0(a.SizeDatabase), NumberOr0(b.SizeDatabase));
+        case 8:
+            return CompareNumbers(ElapsedTextToSeconds(a.TimeIndex), ElapsedTextToSeconds(b.TimeIndex));
+        case 9:
+            return CompareNumbers(NumberOr0(a.LastUpdate), NumberOr0(b.LastUpdate));
+        case 10:
+            return CompareTexts(a.ScheduledText, b.ScheduledText);
+        case 20:
+            return CompareTexts(a.ID, b.ID);
+        default:
+            return 0;
     }
 }
 
@@ -71,7 +117,9 @@ int DatabaseListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
 }
 
-int DatabaseListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int DatabaseListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant DatabaseListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
@@ -131,7 +179,8 @@ void DatabaseListModel::SetChecked(int row, bool checked) {
 }
 
 int DatabaseListModel::CheckedCount() const {
-    return static_cast<int>(std::count_if(m_rows.begin(), m_rows.end(), [](const DatabaseEntry& e) { return e.Active; }));
+    return static_cast<int>(
+        std::count_if(m_rows.begin(), m_rows.end(), [](const DatabaseEntry& e) { return e.Active; }));
 }
 
 void DatabaseListModel::Sort(int column, bool ascending) {

@@ -3,7 +3,6 @@
 // column 0 and field c-1 in column c (1..24). The rows are the catalogue in display order:
 // a sort reorders the vector itself, and the catalogue writer stores that order.
 
-
 #include <vector>
 
 #include "core/DatabaseEntry.h"

@@ -15,9 +15,13 @@ constexpr const char* kTreeTitleKeys[] = {"vCap1400", "vCap1410", "vCap1420", "v
 
 ResultListModel::ResultListModel(Variant variant, QObject* parent) : RowTableModel(parent), m_variant(variant) {}
 
-int ResultListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : m_shown; }
+int ResultListModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : m_shown;
+}
 
-int ResultListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
+int ResultListModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : kColumnCount;
+}
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown) return {};
@@ -61,7 +65,9 @@ void ResultListModel::Clear() {
     endResetModel();
 }
 
-void ResultListModel::Append(ResultRecord row) { m_list.Rows.push_back(std::move(row)); }
+void ResultListModel::Append(ResultRecord row) {
+    m_list.Rows.push_back(std::move(row));
+}
 
 void ResultListModel::Flush() {
     const int total = static_cast<int>(m_list.Rows.size());

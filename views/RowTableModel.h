@@ -3,7 +3,6 @@
 // the vector itself while the selection and focus follow their rows.
 
 #include <QAbstractTableModel>
-
 #include <algorithm>
 #include <numeric>
 #include <vector>

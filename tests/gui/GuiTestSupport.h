@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QDialog>
 #include <QLabel>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>

@@ -6,7 +6,6 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QPushButton>
-
 #include <memory>
 
 #include "GuiTestSupport.h"
@@ -153,8 +152,8 @@ protected:
         ListsTest::SetUp();
         StartWith({});
         ResultListModel* model = Main().Search->ResultModel;
-        for (const ResultRecord& r : {Hit("b.TXT", 'a', 10, 3), Hit("Music", 'f', 0, 1), Hit("readme", 'a', 9, 2),
-                                      Hit("a.pdf", 'a', 0, 4)})
+        for (const ResultRecord& r :
+             {Hit("b.TXT", 'a', 10, 3), Hit("Music", 'f', 0, 1), Hit("readme", 'a', 9, 2), Hit("a.pdf", 'a', 0, 4)})
             model->Append(r);
         model->Flush();
     }

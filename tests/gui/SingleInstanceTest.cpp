@@ -1,13 +1,12 @@
 // One running program per program folder, checked with real processes of the real program.
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <QProcess>
 #include <QProcessEnvironment>
-
 #include <chrono>
 #include <filesystem>
 #include <thread>

@@ -7,7 +7,6 @@
 #include <QHeaderView>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
-
 #include <filesystem>
 
 #include "GuiTestSupport.h"

@@ -14,7 +14,6 @@
 #include <QTabWidget>
 #include <QTest>
 #include <QToolButton>
-
 #include <memory>
 
 #include "GuiTestSupport.h"
