@@ -42,19 +42,26 @@ int ShowModal(QDialog& dialog) {
 void ShowError(QWidget* parent, const QString& message) {
     QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, parent);
     box.setObjectName("ErrorDialog");
+    box.setTextFormat(Qt::PlainText);  // messages quote file names and server answers
     ShowModal(box);
 }
 
 QString ChooseFile(QWidget* parent, ChooserKind kind, const QString& caption, const QString& startFolder,
-                   const QString& filter) {
+                   const QString& filter, const QString& defaultSuffix) {
     if (Chooser()) return Chooser()(kind, caption);
     switch (kind) {
         case ChooserKind::ExistingFolder:
             return QFileDialog::getExistingDirectory(parent, caption, startFolder);
         case ChooserKind::OpenFile:
-            return QFileDialog::getOpenFileName(parent, caption, startFolder, filter);
-        case ChooserKind::SaveFile:
-            return QFileDialog::getSaveFileName(parent, caption, startFolder, filter);
+        case ChooserKind::SaveFile: {
+            // An instance rather than the static helpers: only it takes a default suffix.
+            QFileDialog chooser(parent, caption, startFolder, filter);
+            chooser.setAcceptMode(kind == ChooserKind::SaveFile ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+            chooser.setFileMode(kind == ChooserKind::SaveFile ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+            chooser.setDefaultSuffix(defaultSuffix);
+            if (chooser.exec() != QDialog::Accepted || chooser.selectedFiles().isEmpty()) return {};
+            return chooser.selectedFiles().constFirst();
+        }
     }
     return {};
 }

@@ -38,7 +38,9 @@ void RunHandler(QWidget* parent, Handler&& handler) {
 enum class ChooserKind { ExistingFolder, OpenFile, SaveFile };
 using ChooserAnswer = std::function<QString(ChooserKind kind, const QString& caption)>;
 void SetChooserAnswer(ChooserAnswer answer);
+// `defaultSuffix` (without the dot) is added to a typed file name that has no extension, before
+// the save dialog's overwrite question.
 QString ChooseFile(QWidget* parent, ChooserKind kind, const QString& caption, const QString& startFolder,
-                   const QString& filter = {});
+                   const QString& filter = {}, const QString& defaultSuffix = {});
 
 }  // namespace marl
