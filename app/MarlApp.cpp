@@ -6,6 +6,9 @@
 #include "app/TAboutMain.h"
 #include "core/IndexFiles.h"
 #include "settings/UiText.h"
+#include "views/ResultOpenActions.h"
+#include "views/TChangePathMain.h"
+#include "views/TOpen10Main.h"
 
 namespace marl {
 
@@ -29,8 +32,11 @@ MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
     m_windows.About = new TAboutMain(owner);
     m_windows.StopIndex = MakeStopIndexNotice(owner);
     m_windows.StopSearch = MakeStopSearchNotice(owner);
+    m_windows.Open10 = new TOpen10Main(owner);
     m_windows.Successful = MakeSuccessfulNotice(owner);
     m_windows.DBPathError = new TDBPathErrorMain([this] { return m_state.Folders.Databases; }, owner);
+    m_windows.ChangePath = new TChangePathMain(owner);
+    m_main->ResultActions->SetDialogs(m_windows.Open10, m_windows.ChangePath);
     m_main->SetWindows(&m_windows);
     TMarlBOOT(*m_main, m_state).FormCreate();
 }

@@ -6,12 +6,15 @@
 
 #include "app/Modal.h"
 #include "core/Format.h"
+#include "views/IconSets.h"
 
 namespace marl {
 
 MarlApplication::MarlApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName("Marlfind");
     setQuitOnLastWindowClosed(true);
+    // Every window and dialog without a picture of its own shows the program's.
+    setWindowIcon(AppIcon());
 }
 
 bool MarlApplication::notify(QObject* receiver, QEvent* event) {

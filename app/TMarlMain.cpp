@@ -39,6 +39,8 @@
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/UiText.h"
+#include "views/TChangePathMain.h"
+#include "views/TOpen10Main.h"
 
 namespace marl {
 
@@ -70,7 +72,7 @@ private:
 
 std::vector<QWidget*> AppWindows::FontWindows() const {
     std::vector<QWidget*> windows;
-    for (QWidget* w : std::initializer_list<QWidget*>{About, StopIndex, StopSearch, Successful})
+    for (QWidget* w : std::initializer_list<QWidget*>{About, StopIndex, StopSearch, Open10, Successful, ChangePath})
         if (w) windows.push_back(w);
     return windows;
 }
@@ -128,6 +130,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
         return false;
     });
     BindHelpTexts();
+    InstallViews();
     FormCreate();
     TimerScheduled->start();
 }

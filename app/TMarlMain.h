@@ -23,17 +23,23 @@ class HelpBar;
 class HelpTab;
 class IndexTab;
 class NoticeDialog;
+class ResultOpenActions;
 class SearchTab;
 class TAboutMain;
+class TChangePathMain;
 class TDBPathErrorMain;
+class TOpen10Main;
+class TreeBrowser;
 
 // The program's other windows, created after the main window in a fixed order.
 struct AppWindows {
     TAboutMain* About = nullptr;
     NoticeDialog* StopIndex = nullptr;
     NoticeDialog* StopSearch = nullptr;
+    TOpen10Main* Open10 = nullptr;
     NoticeDialog* Successful = nullptr;
     TDBPathErrorMain* DBPathError = nullptr;
+    TChangePathMain* ChangePath = nullptr;
 
     // The windows whose font follows the font settings.
     std::vector<QWidget*> FontWindows() const;
@@ -76,6 +82,9 @@ public:
     void FormClose();
     void SetGridLines(bool on);
     void ApplyFontSettings();
+    // The show-icons option: the result list's file-type icons and its first header image
+    // (the tree browser always shows its icons).
+    void SetShowIcons(bool on);
 
     QTabWidget* PageControl1;
     SearchTab* Search;
@@ -89,6 +98,9 @@ public:
     QAction* ShowMarl;
     QTimer* TimerIndex;
     QTimer* TimerScheduled;
+    // The result list's open actions and the Index tab's tree browser.
+    ResultOpenActions* ResultActions = nullptr;
+    TreeBrowser* TreeBrowse = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -98,6 +110,7 @@ private:
     void FormCreate();
     QWidget* BuildLinks();
     void BindHelpTexts();
+    void InstallViews();
     void ApplyIniWindow(const IniSettings& ini);
     void ApplyIniColumns(const IniSettings& ini);
     void ApplyIniSwitches(const IniSettings& ini);

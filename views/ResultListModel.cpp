@@ -2,6 +2,9 @@
 
 #include "core/Format.h"
 #include "settings/UiText.h"
+#include "views/ChangePath.h"
+#include "views/IconSets.h"
+#include "views/TypeIconIndex.h"
 
 namespace marl {
 
@@ -10,6 +13,9 @@ namespace {
 // Header titles of columns 1..6 come from the text table, so a language change shows at once.
 constexpr const char* kResultTitleKeys[] = {"vCap0500", "vCap0510", "vCap0520", "vCap0530", "vCap0540", "vCap0550"};
 constexpr const char* kTreeTitleKeys[] = {"vCap1400", "vCap1410", "vCap1420", "vCap1430", "vCap1440", "vCap1450"};
+// Header images of columns 1..6: name, folder, extension, size, modified, database.
+constexpr int kHeaderImages[] = {HeaderImage::Name,     HeaderImage::Folder,   HeaderImage::Extension,
+                                 HeaderImage::Size,     HeaderImage::Modified, HeaderImage::Database};
 
 }  // namespace
 
@@ -24,7 +30,14 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
-    if (role != Qt::DisplayRole || !index.isValid() || index.row() >= m_shown) return {};
+    if (!index.isValid() || index.row() >= m_shown) return {};
+    if (role == Qt::DecorationRole) {
+        if (index.column() != 0) return {};
+        const int icon = IconIndex(index.row());
+        if (icon < 0) return {};
+        return ListIcon(icon);
+    }
+    if (role != Qt::DisplayRole) return {};
     const int column = index.column();
     if (column == 0) {
         if (m_variant == Variant::TreeFiles) return QString();
@@ -34,8 +47,14 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ResultListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole) return {};
+    if (orientation != Qt::Horizontal) return {};
     const bool tree = m_variant == Variant::TreeFiles;
+    if (role == Qt::DecorationRole) {
+        if (section == 0 && (tree || m_iconHeader)) return HeaderIcon(HeaderImage::IconsColumn);
+        if (section >= 1 && section <= 6) return HeaderIcon(kHeaderImages[section - 1]);
+        return {};
+    }
+    if (role != Qt::DisplayRole) return {};
     switch (section) {
         case 0:
             return tree ? QString() : QStringLiteral(" #");
@@ -103,6 +122,34 @@ void ResultListModel::Sort(int column, bool ascending) {
 
 void ResultListModel::RowsChanged() {
     if (m_shown > 0) emit dataChanged(index(0, 0), index(m_shown - 1, kColumnCount - 1));
+}
+
+std::size_t ResultListModel::ChangeFolders(const std::vector<std::size_t>& rows, std::string_view search,
+                                           std::string_view replacement) {
+    const std::size_t changed = ChangePathOfRows(m_list, rows, search, replacement);
+    if (changed > 0) RowsChanged();
+    return changed;
+}
+
+void ResultListModel::SetIconSet(bool attached) {
+    if (m_iconSet == attached) return;
+    m_iconSet = attached;
+    if (m_shown > 0) emit dataChanged(index(0, 0), index(m_shown - 1, 0), {Qt::DecorationRole});
+}
+
+void ResultListModel::SetIconHeader(bool shown) {
+    if (m_iconHeader == shown) return;
+    m_iconHeader = shown;
+    emit headerDataChanged(Qt::Horizontal, 0, 0);
+}
+
+int ResultListModel::IconIndex(int row) const {
+    if (row < 0 || row >= m_shown) return -1;
+    if (m_variant == Variant::TreeFiles) {
+        const int icon = TypeIconIndex(Row(row), IconTable::TreeBrowser);
+        return icon < kListIconCount ? icon : -1;
+    }
+    return m_iconSet ? TypeIconIndex(Row(row), IconTable::ResultList) : -1;
 }
 
 std::int64_t ResultListModel::SizeOfRows(const std::vector<std::pair<int, int>>& spans) const {

@@ -2,9 +2,12 @@
 // The result list's model (and, in its tree variant, the tree browser's file list): a
 // virtual table over the compact result rows. Nothing is stored per cell; texts are made
 // for the cells the view paints. Column 0 shows the row's position ("#,##0"), columns 1..10
-// the row's fields.
+// the row's fields. Column 0 also carries the row's file-type icon, chosen from the row's type
+// letter and extension only, so painting never touches the file system.
 
+#include <cstddef>
 #include <cstdint>
+#include <string_view>
 #include <vector>
 
 #include "search/ResultRecord.h"
@@ -44,8 +47,26 @@ public:
     // Sum of the sizes of the rows in the given [first, last] spans.
     std::int64_t SizeOfRows(const std::vector<std::pair<int, int>>& spans) const;
 
+    // Replaces `search` by `replacement` in the Folder of the given rows (trimmed texts, every
+    // occurrence, left to right); the view repaints. Returns the number of rows changed.
+    std::size_t ChangeFolders(const std::vector<std::size_t>& rows, std::string_view search,
+                              std::string_view replacement);
+
+    // The file-type icons of the result list: with the image set attached column 0 shows each
+    // row's icon; detached, no image is painted at all. The header image of column 0 is
+    // switched separately, because a search start re-attaches the set only. The tree
+    // browser's variant always shows its icons and its header image.
+    void SetIconSet(bool attached);
+    bool IconSetAttached() const { return m_iconSet; }
+    void SetIconHeader(bool shown);
+    bool IconHeaderShown() const { return m_iconHeader; }
+    // The ListIconSet index a row shows, or -1 when it shows none.
+    int IconIndex(int row) const;
+
 private:
     Variant m_variant;
+    bool m_iconSet = true;
+    bool m_iconHeader = true;
     ResultList m_list;
     int m_shown = 0;  // rows the view knows of; rows past it await Flush()
 };

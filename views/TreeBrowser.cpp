@@ -1,0 +1,203 @@
+#include "views/TreeBrowser.h"
+
+#include <QCheckBox>
+#include <QHelpEvent>
+#include <QItemSelectionModel>
+#include <QToolTip>
+#include <QTreeWidget>
+
+#include "app/IndexTab.h"
+#include "app/ListView.h"
+#include "app/Modal.h"
+#include "app/Widgets.h"
+#include "core/RunState.h"
+#include "dbadmin/DatabaseListModel.h"
+#include "settings/UiText.h"
+#include "views/FolderEntries.h"
+#include "views/IconSets.h"
+#include "views/ResultListModel.h"
+#include "views/TreeOutline.h"
+#include "views/TypeIconIndex.h"
+
+namespace marl {
+
+namespace {
+
+// The caption bytes of a node, as the outline gave them (a name need not be valid UTF-8).
+constexpr int kCaptionRole = Qt::UserRole;
+
+// Lights the busy lamp for the life of the guard; painted at once, because the work it marks
+// keeps the event loop from running.
+class BusyLamp {
+public:
+    explicit BusyLamp(Lamp* lamp) : m_lamp(lamp) { Set(true); }
+    ~BusyLamp() { Set(false); }
+    BusyLamp(const BusyLamp&) = delete;
+    BusyLamp& operator=(const BusyLamp&) = delete;
+
+private:
+    void Set(bool active) {
+        m_lamp->SetActive(active);
+        m_lamp->repaint();
+    }
+    Lamp* m_lamp;
+};
+
+QTreeWidgetItem* MakeItem(const TreeNode& node) {
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, QString::fromUtf8(node.Caption.data(), static_cast<qsizetype>(node.Caption.size())));
+    item->setData(0, kCaptionRole, QByteArray(node.Caption.data(), static_cast<qsizetype>(node.Caption.size())));
+    item->setIcon(0, ListIcon(kIconFolder));
+    QList<QTreeWidgetItem*> children;
+    children.reserve(static_cast<qsizetype>(node.Children.size()));
+    for (const TreeNode& child : node.Children) children.append(MakeItem(child));
+    item->addChildren(children);
+    return item;
+}
+
+}  // namespace
+
+TreeBrowser::TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFolder, QWidget* owner)
+    : QObject(owner), m_tab(tab), m_databasesFolder(std::move(databasesFolder)), m_owner(owner) {
+    QTreeWidget* tree = tab.TreeViewDB;
+    tree->setIconSize(QSize(16, 16));
+    tree->setUniformRowHeights(true);
+    tree->setExpandsOnDoubleClick(true);
+    tree->viewport()->installEventFilter(this);
+
+    connect(&tab, &IndexTab::focusedDatabaseChanged, this,
+            [this](int row) { RunHandler(m_owner, [&] { ShowDatabaseTree(row); }); });
+    connect(&tab, &IndexTab::treePreviewSwitchedOn, this,
+            [this] { RunHandler(m_owner, [&] { PreviewSwitchedOn(); }); });
+    connect(tree, &QTreeWidget::itemSelectionChanged, this,
+            [this] { RunHandler(m_owner, [&] { TreeViewDBSelectionChanged(); }); });
+    connect(tab.PanelDBTree, &ClickLabel::clicked, this, &TreeBrowser::PanelDBTreeClick);
+}
+
+void TreeBrowser::EmptyBrowser() {
+    m_tab.TreeFilesModel->Clear();
+    m_tab.TreeViewDB->clear();
+}
+
+const DatabaseEntry* TreeBrowser::FocusedEntry() const {
+    const int row = m_tab.FocusedRow();
+    const std::vector<DatabaseEntry>& rows = m_tab.IndexModel->Rows();
+    if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
+    return &rows[static_cast<size_t>(row)];
+}
+
+void TreeBrowser::ShowDatabaseTree(int row) {
+    m_tab.VSTIndexDB->viewport()->update();
+    const std::vector<DatabaseEntry>& rows = m_tab.IndexModel->Rows();
+    const DatabaseEntry* entry = row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(row)] : nullptr;
+    // A half-written index is never shown.
+    if (entry && AppRunState().IndexingActive && DatabaseBeingWritten(entry->RealName)) {
+        EmptyBrowser();
+        return;
+    }
+    if (!entry || !m_tab.VSTIndexDB->selectionModel()->hasSelection()) {
+        EmptyBrowser();
+        return;
+    }
+    if (!m_tab.CheckBoxTreeView->isChecked()) return;
+    ShowTreeOf(*entry);
+}
+
+void TreeBrowser::ShowTreeOf(const DatabaseEntry& entry) {
+    EmptyBrowser();
+    m_tab.VSTreeView->viewport()->repaint();
+    m_tab.TreeViewDB->viewport()->repaint();
+    m_expandToggle = false;
+
+    std::vector<TreeNode> outline;
+    QList<QTreeWidgetItem*> items;
+    QTreeWidgetItem* first = nullptr;  // the first included folder: line 0 of the outline
+    {
+        BusyLamp busy(m_tab.ProgressBarTreeView);
+        outline = LoadDatabaseTree(m_databasesFolder(), entry.RealName);
+        items.reserve(static_cast<qsizetype>(outline.size()));
+        for (const TreeNode& node : outline) {
+            items.append(MakeItem(node));
+            if (node.Line == 0) first = items.back();
+        }
+        m_tab.TreeViewDB->insertTopLevelItems(0, items);
+    }
+    if (!first && !items.isEmpty()) first = items.front();
+    if (!first) return;
+    m_tab.TreeViewDB->expandItem(first);
+    // Selecting the node lists its entries.
+    m_tab.TreeViewDB->setCurrentItem(first);
+}
+
+std::string TreeBrowser::NodePath(const QTreeWidgetItem* item) {
+    std::vector<QByteArray> bytes;
+    for (const QTreeWidgetItem* node = item; node; node = node->parent())
+        bytes.push_back(node->data(0, kCaptionRole).toByteArray());
+    std::vector<std::string_view> captions;
+    captions.reserve(bytes.size());
+    for (auto it = bytes.rbegin(); it != bytes.rend(); ++it)
+        captions.emplace_back(it->constData(), static_cast<size_t>(it->size()));
+    return TreeNodePath(captions);
+}
+
+void TreeBrowser::TreeViewDBSelectionChanged() {
+    const QList<QTreeWidgetItem*> selected = m_tab.TreeViewDB->selectedItems();
+    if (selected.isEmpty()) return;
+    ResultListModel* files = m_tab.TreeFilesModel;
+    files->Clear();
+    const std::string path = NodePath(selected.front());
+    const DatabaseEntry* entry = FocusedEntry();
+    if (!entry) return;
+    if (AppRunState().IndexingActive && DatabaseBeingWritten(entry->RealName)) {
+        EmptyBrowser();
+        return;
+    }
+    ResultList rows;
+    {
+        BusyLamp busy(m_tab.ProgressBarTreeView);
+        rows = ReadFolderEntries(m_databasesFolder(), entry->RealName, path, entry->NameDatabase);
+    }
+    for (ResultRecord& row : rows.Rows) files->Append(std::move(row));
+    files->Flush();
+}
+
+void TreeBrowser::PanelDBTreeClick() {
+    QTreeWidget* tree = m_tab.TreeViewDB;
+    if (tree->topLevelItemCount() > 0) {
+        tree->setUpdatesEnabled(false);
+        if (m_expandToggle)
+            tree->collapseAll();
+        else
+            tree->expandAll();
+        tree->setUpdatesEnabled(true);
+    }
+    m_expandToggle = !m_expandToggle;
+}
+
+void TreeBrowser::PreviewSwitchedOn() {
+    if (m_tab.VSTIndexDB->selectionModel()->hasSelection() && m_tab.FocusedRow() >= 0)
+        ShowDatabaseTree(m_tab.FocusedRow());
+}
+
+void TreeBrowser::ApplyLanguage() {
+    // Folder rows show the "Folder" text of the current language; the cells are made when painted.
+    m_tab.TreeFilesModel->RowsChanged();
+}
+
+bool TreeBrowser::eventFilter(QObject* watched, QEvent* event) {
+    // The tool tip of a node is the folder it stands for.
+    if (watched == m_tab.TreeViewDB->viewport() && event->type() == QEvent::ToolTip) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        if (const QTreeWidgetItem* item = m_tab.TreeViewDB->itemAt(help->pos())) {
+            const std::string path = NodePath(item);
+            QToolTip::showText(help->globalPos(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
+                               m_tab.TreeViewDB->viewport());
+        } else {
+            QToolTip::hideText();
+        }
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+}  // namespace marl

@@ -1,0 +1,58 @@
+#pragma once
+// The database tree browser of the "Index Menu" tab: the folder tree of the focused database
+// (built from its folder file through tree.txt) and the entries of the selected folder (read
+// from its entry file only as far as that folder's block). It reads index files and never
+// changes them.
+
+#include <QObject>
+#include <functional>
+#include <string>
+
+class QTreeWidgetItem;
+class QWidget;
+
+namespace marl {
+
+class IndexTab;
+struct DatabaseEntry;
+
+class TreeBrowser : public QObject {
+    Q_OBJECT
+public:
+    // Works on the tree area of `tab`; `databasesFolder` gives the folder of the index files
+    // (it may move with the settings); errors go to the error dialog over `owner`.
+    TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFolder, QWidget* owner);
+
+    // Shows the tree of database-list row `row` (the focused one): empty while an index run
+    // writes that database or when no row is selected; untouched while the preview is off.
+    // The first included folder is expanded and selected, which lists its entries.
+    void ShowDatabaseTree(int row);
+    // Lists the entries of the selected folder, sorted by extension (folders first).
+    void TreeViewDBSelectionChanged();
+    // Expands every node, or collapses every node when the last click expanded them.
+    void PanelDBTreeClick();
+    // The preview switch was turned on: shows the focused database when a row is selected.
+    void PreviewSwitchedOn();
+    // Shows the file list's rows in the current language (the folder rows' extension text).
+    void ApplyLanguage();
+
+    // True when the next click on the title collapses (false: expands).
+    bool ExpandToggle() const { return m_expandToggle; }
+    // The folder path a tree node stands for, as bytes.
+    static std::string NodePath(const QTreeWidgetItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void EmptyBrowser();
+    const DatabaseEntry* FocusedEntry() const;
+    void ShowTreeOf(const DatabaseEntry& entry);
+
+    IndexTab& m_tab;
+    std::function<std::string()> m_databasesFolder;
+    QWidget* m_owner;
+    bool m_expandToggle = false;
+};
+
+}  // namespace marl
