@@ -5,6 +5,11 @@
 #include "app/Startup.h"
 #include "app/TAboutMain.h"
 #include "core/IndexFiles.h"
+#include "dbadmin/TDeleteDBMain.h"
+#include "dbadmin/TEditDBMain.h"
+#include "dbadmin/TExportDBMain.h"
+#include "dbadmin/TImporDBMain.h"
+#include "dbadmin/TNewDBMain.h"
 #include "settings/UiText.h"
 #include "views/ResultOpenActions.h"
 #include "views/TChangePathMain.h"
@@ -29,8 +34,13 @@ MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
     m_main = std::make_unique<TMarlMain>(m_state);
     // The dialogs belong to the main window (centred on it, gone with it), in creation order.
     TMarlMain* owner = m_main.get();
+    m_windows.NewDB = new TNewDBMain(*m_main);
+    m_windows.EditDB = new TEditDBMain(*m_main);
     m_windows.About = new TAboutMain(owner);
+    m_windows.DeleteDB = new TDeleteDBMain(*m_main);
+    m_windows.ExportDB = new TExportDBMain(*m_main);
     m_windows.StopIndex = MakeStopIndexNotice(owner);
+    m_windows.ImportDB = new TImporDBMain(*m_main);
     m_windows.StopSearch = MakeStopSearchNotice(owner);
     m_windows.Open10 = new TOpen10Main(owner);
     m_windows.Successful = MakeSuccessfulNotice(owner);

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,8 +138,8 @@ QWidget* SearchTab::BuildSearchBar() {
     ComboBoxTypeSearch->addItems({"Full", "Classic", "Fuzzy", "Sensitive"});
     ComboBoxTypeSearch->setCurrentIndex(0);
 
-    // Enter in the query box starts the search as the button does.
-    connect(ComboTypeYourSearch->lineEdit(), &QLineEdit::returnPressed, this, [this] { BitBtnSearch->click(); });
+    // Enter in the query box presses the search button (see eventFilter).
+    ComboTypeYourSearch->lineEdit()->installEventFilter(this);
 
     PanelMainSearch->SetRule([this](QSize size) {
         const int boxHeight = ComboTypeYourSearch->sizeHint().height();
@@ -280,7 +281,7 @@ void SearchTab::BuildTextPanel() {
     grid->addWidget(CheckWhole, 2, 1);
 
     connect(CheckText, &QCheckBox::toggled, this, &SearchTab::CheckTextChange);
-    connect(ComboTypeYourContent->lineEdit(), &QLineEdit::returnPressed, this, [this] { BitBtnSearch->click(); });
+    ComboTypeYourContent->lineEdit()->installEventFilter(this);
 }
 
 QWidget* SearchTab::BuildDatabaseStrip() {
@@ -404,6 +405,17 @@ void SearchTab::SetGridLines(bool on) {
 
 bool SearchTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SplitterSearch && event->type() == QEvent::Show) m_splitterShown = true;
+    // Enter in the query or content box presses the search button once. The key is taken here:
+    // the line edit passes an Enter it has signalled on to its combo box, which hands it back
+    // to the line edit, so a press would otherwise count twice.
+    const bool box = watched == ComboTypeYourSearch->lineEdit() || watched == ComboTypeYourContent->lineEdit();
+    if (box && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            BitBtnSearch->click();
+            return true;
+        }
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -130,6 +130,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
         return false;
     });
     BindHelpTexts();
+    InstallRuns();
     InstallViews();
     FormCreate();
     TimerScheduled->start();
@@ -328,22 +329,6 @@ void TMarlMain::closeEvent(QCloseEvent* event) {
     FormCloseQuery();
     FormClose();
     event->accept();
-}
-
-void TMarlMain::FormCloseQuery() {
-    RunState& run = AppRunState();
-    // A run lives further down this very call stack (it pumps events), so it cannot end while
-    // we wait here: the stop press lowers its flag, and the run ends at its next pump. Should
-    // the press be refused (a manual run whose rows were all unchecked), the flag is lowered
-    // here, which the run treats exactly as a stop.
-    if (run.IndexingActive) {
-        Index->BitBtnIndexDB->click();
-        run.IndexingActive = false;
-    }
-    if (run.SearchingActive) {
-        Search->BitBtnSearch->click();
-        run.SearchingActive = false;
-    }
 }
 
 void TMarlMain::FormClose() {

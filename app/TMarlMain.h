@@ -21,9 +21,11 @@ struct IniSettings;
 class ClickLabel;
 class HelpBar;
 class HelpTab;
+class IndexRunController;
 class IndexTab;
 class NoticeDialog;
 class ResultOpenActions;
+class SearchRunController;
 class SearchTab;
 class TAboutMain;
 class TChangePathMain;
@@ -54,6 +56,7 @@ public:
 
     void SetWindows(AppWindows* windows) { m_windows = windows; }
     AppState& State() { return m_state; }
+    AppWindows* Windows() const { return m_windows; }
 
     // Catalogue: both database lists are loaded from / written to Databases.ini.
     void ReadDataBases();
@@ -78,6 +81,12 @@ public:
     void StaticTextSetupClick();
     void StaticTextAboutClick();
     void TrayIconClick();
+    // The index run: "Index" / "Stop Index", its 250 ms progress tick and the 5 s schedule tick.
+    void BitBtnIndexDBClick();
+    void TimerIndexTimer();
+    void TimerScheduledTimer();
+    // The search run: "Search" / "Stop Search", also pressed by Enter in the query and content boxes.
+    void BitBtnSearchClick();
     void FormCloseQuery();
     void FormClose();
     void SetGridLines(bool on);
@@ -98,6 +107,8 @@ public:
     QAction* ShowMarl;
     QTimer* TimerIndex;
     QTimer* TimerScheduled;
+    IndexRunController* IndexRuns = nullptr;
+    SearchRunController* SearchRuns = nullptr;
     // The result list's open actions and the Index tab's tree browser.
     ResultOpenActions* ResultActions = nullptr;
     TreeBrowser* TreeBrowse = nullptr;
@@ -110,6 +121,7 @@ private:
     void FormCreate();
     QWidget* BuildLinks();
     void BindHelpTexts();
+    void InstallRuns();
     void InstallViews();
     void ApplyIniWindow(const IniSettings& ini);
     void ApplyIniColumns(const IniSettings& ini);

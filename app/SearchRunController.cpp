@@ -1,0 +1,200 @@
+#include "app/SearchRunController.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <algorithm>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/AppState.h"
+#include "app/HelpBar.h"
+#include "app/ListView.h"
+#include "app/Modal.h"
+#include "app/Notices.h"
+#include "app/PanelText.h"
+#include "app/SearchDbListModel.h"
+#include "app/SearchTab.h"
+#include "app/TMarlMain.h"
+#include "app/Widgets.h"
+#include "core/Format.h"
+#include "core/RunState.h"
+#include "core/Text.h"
+#include "indexer/IndexProgress.h"
+#include "settings/UiText.h"
+#include "views/ResultListModel.h"
+
+namespace marl {
+
+namespace {
+
+QString Text(const std::string& text) {
+    return QString::fromStdString(text);
+}
+
+// A date picker's day at 00:00 in LocalUnixSeconds.
+std::int64_t DayStart(const QDateTimeEdit& picker) {
+    const QDate day = picker.date();
+    return ToLocalUnixSeconds(LocalDateTime{day.year(), day.month(), day.day(), 0, 0, 0});
+}
+
+// A size edit in bytes with its unit list; an empty edit is first set to "0" on screen.
+std::int64_t SizeLimit(QLineEdit& edit, const QComboBox& unit) {
+    if (edit.text().isEmpty()) edit.setText(QStringLiteral("0"));
+    return SizeLimitBytes(edit.text().toStdString(), unit.currentIndex());
+}
+
+// Counts the runs on the call stack, also when one ends by an error.
+class StackCount {
+public:
+    explicit StackCount(int& count) : m_count(count) { ++m_count; }
+    ~StackCount() { --m_count; }
+    StackCount(const StackCount&) = delete;
+    StackCount& operator=(const StackCount&) = delete;
+
+private:
+    int& m_count;
+};
+
+}  // namespace
+
+SearchRunController::SearchRunController(TMarlMain& main) : QObject(&main), m_main(main) {}
+
+void SearchRunController::BitBtnSearchClick() {
+    if (IndexMarkerExists(m_main.State().Folders.Databases)) {
+        AppWindows* windows = m_main.Windows();
+        if (windows && windows->StopIndex) ShowModal(*windows->StopIndex);
+        return;
+    }
+    SearchTab& tab = *m_main.Search;
+    const std::string query = Trim(tab.ComboTypeYourSearch->currentText().toStdString());
+    const std::vector<SearchDbRow>& dbRows = tab.SearchDbModel->Rows();
+    const bool anyChecked = std::any_of(dbRows.begin(), dbRows.end(), [](const SearchDbRow& r) { return r.Checked; });
+    // This is also how a press during a run stops it. A run that was stopped but has not yet
+    // returned is still on the stack below: a press then must not start a second run inside
+    // it, whose results the first one would overwrite when it returns.
+    if (query.empty() || !anyChecked || AppRunState().SearchingActive || m_runsOnStack > 0) {
+        Reset();
+        return;
+    }
+
+    AppRunState().SearchingActive = true;
+    tab.BitBtnSearch->setText(Text(UiText("vCap0105")));
+    m_main.StatusHelp->ProgressBarSearch->SetActive(true);
+    SearchRequest request;
+    try {
+        request = ReadRequest();
+    } catch (...) {
+        Reset();
+        throw;
+    }
+    request.Query = query;
+
+    tab.ResultModel->Clear();
+    tab.PanelFoundFiles->setText(Text(UiText("vCap0600")));
+    tab.PanelSelectedFiles->setText(Text(UiText("vCap0610")));
+    tab.PanelSizeFiles->setText(Text(UiText("vCap0620")));
+    tab.PanelTimeFiles->setText(Text(UiText("vCap0630")));
+
+    std::vector<SearchTarget> targets;
+    targets.reserve(dbRows.size());
+    for (const SearchDbRow& row : dbRows) targets.push_back({row.Name, row.NameRealHide, row.Checked});
+
+    // The hits gather outside the result list, which shows them all at once at the end.
+    const std::int64_t start = MonotonicMs();
+    ResultList found;
+    StackCount onStack(m_runsOnStack);
+    try {
+        SearchRun(m_main.State().Folders.Databases, targets, request, found, MakeHooks());
+    } catch (...) {
+        // A missing index file or a malformed line: the window is left as after a stop.
+        Finish(found, MonotonicMs() - start);
+        Reset();
+        throw;
+    }
+    Finish(found, MonotonicMs() - start);
+    Reset();
+}
+
+SearchRequest SearchRunController::ReadRequest() {
+    SearchTab& tab = *m_main.Search;
+    SearchRequest request;
+    request.Mode = static_cast<SearchMode>(std::clamp(tab.ComboBoxTypeSearch->currentIndex(), 0, 3));
+    request.DateFilter = tab.CheckDate->isChecked();
+    if (request.DateFilter) {
+        request.BeginDate = DayStart(*tab.DateTimePicker01);
+        request.EndDate = DayStart(*tab.DateTimePicker02);
+    }
+    request.SizeFilter = tab.CheckSize->isChecked();
+    if (request.SizeFilter) {
+        request.MinSize = SizeLimit(*tab.EditSize01, *tab.ComboSize01);
+        request.MaxSize = SizeLimit(*tab.EditSize02, *tab.ComboSize02);
+    }
+    request.ContentFilter = tab.CheckText->isChecked();
+    if (request.ContentFilter) {
+        request.ContentText = tab.ComboTypeYourContent->currentText().toStdString();
+        request.CaseSensitive = tab.CheckCase->isChecked();
+        request.WholeWords = tab.CheckWhole->isChecked();
+    }
+    return request;
+}
+
+SearchHooks SearchRunController::MakeHooks() {
+    SearchHooks hooks;
+    hooks.Pump = [] { QCoreApplication::processEvents(); };
+    // The search list cannot be rebuilt or sorted during a run; the bounds checks are a guard.
+    hooks.Status = [this](std::size_t i, std::string_view code) {
+        SearchDbListModel& model = *m_main.Search->SearchDbModel;
+        if (i >= model.Rows().size()) return;
+        SearchDbRow& row = model.Rows()[i];
+        if (code.empty()) {
+            row.Status.clear();
+        } else {
+            row.TypeStatus = std::string(code);
+            const std::string* text = StatusText(code);
+            row.Status = text ? *text : std::string();
+        }
+        model.RowsChanged();
+    };
+    hooks.IsChecked = [this](std::size_t i) {
+        const std::vector<SearchDbRow>& rows = m_main.Search->SearchDbModel->Rows();
+        return i < rows.size() && rows[i].Checked;
+    };
+    hooks.Progress = [this](const std::string& fullPath) {
+        StatusPanel& panel = *m_main.Search->PanelProgressFiles;
+        panel.setText(FitPathInPanel(panel, std::string(), fullPath));
+    };
+    return hooks;
+}
+
+void SearchRunController::Finish(ResultList& found, std::int64_t elapsedMs) {
+    SearchTab& tab = *m_main.Search;
+    const auto count = static_cast<std::int64_t>(found.Rows.size());
+    tab.ResultModel->Clear();
+    tab.ResultModel->MutableRows() = std::move(found.Rows);
+    tab.ResultModel->Flush();
+    tab.VSTSelectFilesINFO->SetSortState(ResultField::Extension, true);
+    tab.PanelTimeFiles->setText(Text(UiText("vCap0630") + FormatElapsed(std::max<std::int64_t>(elapsedMs, 0))));
+    tab.PanelFoundFiles->setText(Text(UiText("vCap0600") + FormatCount(count)));
+}
+
+void SearchRunController::Reset() {
+    AppRunState().SearchingActive = false;
+    SearchTab& tab = *m_main.Search;
+    tab.BitBtnSearch->setText(Text(UiText("vCap0100")));
+    m_main.StatusHelp->ProgressBarSearch->SetActive(false);
+    tab.PanelProgressFiles->setText(Text(UiText("vCap0640")));
+}
+
+void SearchRunController::StopForClose() {
+    if (!AppRunState().SearchingActive) return;
+    BitBtnSearchClick();  // the "Stop Search" press
+    // Refused (an index marker of another program appeared meanwhile): lower the flag here.
+    if (AppRunState().SearchingActive) Reset();
+}
+
+}  // namespace marl

@@ -1,0 +1,40 @@
+#pragma once
+// The search run as the main window drives it: the "Search" / "Stop Search" button (also
+// pressed by Enter in the query and content boxes). The run stays on the interface thread and
+// processes events every 100 ms; a second press re-enters BitBtnSearchClick from inside that
+// processing and only lowers the run flag.
+
+#include <QObject>
+#include <cstdint>
+
+#include "search/ResultRecord.h"
+#include "search/SearchRun.h"
+
+namespace marl {
+
+class TMarlMain;
+
+class SearchRunController : public QObject {
+    Q_OBJECT
+public:
+    explicit SearchRunController(TMarlMain& main);
+
+    // Starts a search over the checked databases of the search list, or stops the active one.
+    void BitBtnSearchClick();
+    // Ends an active search for the closing window.
+    void StopForClose();
+
+private:
+    // The filters as the search panel's widgets hold them; an empty size edit shows "0".
+    SearchRequest ReadRequest();
+    SearchHooks MakeHooks();
+    // Shows what a run found, sorted by extension, with its totals.
+    void Finish(ResultList& found, std::int64_t elapsedMs);
+    // The button, the lamp and the progress panel at rest; the run flag lowered.
+    void Reset();
+
+    TMarlMain& m_main;
+    int m_runsOnStack = 0;  // runs started and not yet returned (a stopped one may still unwind)
+};
+
+}  // namespace marl

@@ -1,0 +1,53 @@
+// The main window's two long runs: the index run with its progress and schedule timers, and
+// the search run. The work is done by the two run controllers; the handlers keep their names
+// on the window.
+
+#include <QPushButton>
+#include <QTimer>
+
+#include "app/IndexRunController.h"
+#include "app/IndexTab.h"
+#include "app/Modal.h"
+#include "app/SearchRunController.h"
+#include "app/SearchTab.h"
+#include "app/TMarlMain.h"
+
+namespace marl {
+
+void TMarlMain::InstallRuns() {
+    IndexRuns = new IndexRunController(*this);
+    SearchRuns = new SearchRunController(*this);
+    // Enter in the query and content boxes presses the search button (see SearchTab).
+    connect(Index->BitBtnIndexDB, &QPushButton::clicked, this,
+            [this] { RunHandler(this, [this] { BitBtnIndexDBClick(); }); });
+    connect(Search->BitBtnSearch, &QPushButton::clicked, this,
+            [this] { RunHandler(this, [this] { BitBtnSearchClick(); }); });
+    connect(TimerIndex, &QTimer::timeout, this, [this] { RunHandler(this, [this] { TimerIndexTimer(); }); });
+    connect(TimerScheduled, &QTimer::timeout, this, [this] { RunHandler(this, [this] { TimerScheduledTimer(); }); });
+}
+
+void TMarlMain::BitBtnIndexDBClick() {
+    IndexRuns->BitBtnIndexDBClick();
+}
+
+void TMarlMain::TimerIndexTimer() {
+    IndexRuns->TimerIndexTimer();
+}
+
+void TMarlMain::TimerScheduledTimer() {
+    IndexRuns->TimerScheduledTimer();
+}
+
+void TMarlMain::BitBtnSearchClick() {
+    SearchRuns->BitBtnSearchClick();
+}
+
+void TMarlMain::FormCloseQuery() {
+    // A run lives further down this very call stack (it processes events), so it cannot end
+    // while this handler waits: the stops lower the run flags, and each run winds up at its
+    // next check once the closing handlers return. Closing is never refused.
+    RunHandler(this, [this] { IndexRuns->StopForClose(); });
+    RunHandler(this, [this] { SearchRuns->StopForClose(); });
+}
+
+}  // namespace marl
