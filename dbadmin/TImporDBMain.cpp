@@ -1,0 +1,124 @@
+#include "dbadmin/TImporDBMain.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/IndexTab.h"
+#include "app/Modal.h"
+#include "app/SearchDbListModel.h"
+#include "app/SearchTab.h"
+#include "app/TMarlMain.h"
+#include "dbadmin/DatabaseListModel.h"
+#include "dbadmin/ImportArchive.h"
+#include "settings/UiText.h"
+#include "views/IconSets.h"
+
+namespace marl {
+
+TImporDBMain::TImporDBMain(TMarlMain& main) : IdleGuardedDialog(&main), m_main(main) {
+    setObjectName("TImporDBMain");
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(6);
+
+    MemoLog = new LogMemo(this);
+    MemoLog->setObjectName("MemoLog");
+    layout->addWidget(MemoLog, 1);
+    ProgressBarImport = new QProgressBar(this);
+    ProgressBarImport->setObjectName("ProgressBarImport");
+    ProgressBarImport->setRange(0, 7);
+    ProgressBarImport->setValue(0);
+    ProgressBarImport->setTextVisible(false);
+    ProgressBarImport->setFixedHeight(14);
+    layout->addWidget(ProgressBarImport);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    BitBtnClose = new QPushButton(this);
+    BitBtnClose->setObjectName("BitBtnClose");
+    SetButtonIcon(BitBtnClose, ButtonImage::Cancel);
+    BitBtnSelectDB = new QPushButton(this);
+    BitBtnSelectDB->setObjectName("BitBtnSelectDB");
+    SetButtonIcon(BitBtnSelectDB, ButtonImage::SelectArchive);
+    for (QPushButton* b : {BitBtnClose, BitBtnSelectDB}) {
+        b->setMinimumSize(90, 30);
+        b->setAutoDefault(false);
+    }
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtnClose);
+    buttons->addWidget(BitBtnSelectDB);
+    layout->addLayout(buttons);
+    setFixedSize(536, 246);
+
+    connect(BitBtnClose, &QPushButton::clicked, this, &TImporDBMain::BitBtnCloseClick);
+    connect(BitBtnSelectDB, &QPushButton::clicked, this,
+            [this] { RunHandler(this, [this] { BitBtnSelectDBClick(); }); });
+    ApplyLanguage();
+    setWindowTitle("Import Database");
+}
+
+void TImporDBMain::ApplyLanguage() {
+    setWindowTitle(QString::fromStdString(HelpText("vHlp1030")));
+    BitBtnClose->setText(QString::fromStdString(UiText("vCap4480")));
+    BitBtnSelectDB->setText(QString::fromStdString(UiText("vCap4470")));
+}
+
+void TImporDBMain::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) FormShow();
+    IdleGuardedDialog::showEvent(event);
+}
+
+void TImporDBMain::FormShow() {
+    SetIdle(true);
+    MemoLog->clear();
+    MemoLog->appendPlainText(QString::fromStdString(UiText("vCap4310")));
+}
+
+void TImporDBMain::BitBtnCloseClick() {
+    reject();
+}
+
+void TImporDBMain::BitBtnSelectDBClick() {
+    if (!Idle()) return;
+    const QString chosen = ChooseFile(this, ChooserKind::OpenFile, "Import File Marl ( *.exp )", QDir::homePath(),
+                                      "Import File  (*.exp)", "exp");
+    if (chosen.isEmpty()) return;
+    Running running(*this);
+    MemoLog->clear();
+    try {
+        Import(chosen.toStdString());
+    } catch (const std::exception& e) {
+        MemoLog->AddLine(e.what());
+        ProgressBarImport->setValue(0);
+        throw;
+    }
+}
+
+void TImporDBMain::Import(const std::string& archive) {
+    ArchiveCallbacks callbacks;
+    callbacks.Log = [this](const std::string& line) { MemoLog->AddLine(line); };
+    callbacks.Progress = [this](int position) { ProgressBarImport->setValue(position); };
+    callbacks.Pump = [] { QCoreApplication::processEvents(); };
+
+    // The import works on copies, so the lists change only once it has succeeded.
+    DatabaseListModel* list = m_main.Index->IndexModel;
+    SearchDbListModel* search = m_main.Search->SearchDbModel;
+    std::vector<DatabaseEntry> rows = list->Rows();
+    std::vector<SearchDbRow> searchRows = search->Rows();
+    const size_t before = rows.size();
+    const AppState& state = m_main.State();
+    ImportDatabases(archive, state.Folders.Databases, state.Folders.Tmp, rows, searchRows, callbacks);
+
+    for (size_t i = before; i < rows.size(); ++i) list->AppendRow(std::move(rows[i]));
+    search->BeginReset();
+    search->Rows() = std::move(searchRows);
+    search->EndReset();
+}
+
+}  // namespace marl
