@@ -38,6 +38,11 @@
 #include "core/RunState.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
+#include "dbadmin/TDeleteDBMain.h"
+#include "dbadmin/TEditDBMain.h"
+#include "dbadmin/TExportDBMain.h"
+#include "dbadmin/TImporDBMain.h"
+#include "dbadmin/TNewDBMain.h"
 #include "settings/UiText.h"
 #include "views/TChangePathMain.h"
 #include "views/TOpen10Main.h"
@@ -72,7 +77,8 @@ private:
 
 std::vector<QWidget*> AppWindows::FontWindows() const {
     std::vector<QWidget*> windows;
-    for (QWidget* w : std::initializer_list<QWidget*>{About, StopIndex, StopSearch, Open10, Successful, ChangePath})
+    for (QWidget* w : std::initializer_list<QWidget*>{NewDB, EditDB, About, DeleteDB, ExportDB, StopIndex, ImportDB, StopSearch,
+                                                       Open10, Successful, ChangePath})
         if (w) windows.push_back(w);
     return windows;
 }
@@ -132,6 +138,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     BindHelpTexts();
     InstallRuns();
     InstallViews();
+    InstallDatabaseButtons();
     FormCreate();
     TimerScheduled->start();
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QSystemTrayIcon;
 class QTabWidget;
@@ -30,13 +31,23 @@ class SearchTab;
 class TAboutMain;
 class TChangePathMain;
 class TDBPathErrorMain;
+class TDeleteDBMain;
+class TEditDBMain;
+class TExportDBMain;
+class TImporDBMain;
+class TNewDBMain;
 class TOpen10Main;
 class TreeBrowser;
 
 // The program's other windows, created after the main window in a fixed order.
 struct AppWindows {
+    TNewDBMain* NewDB = nullptr;
+    TEditDBMain* EditDB = nullptr;
     TAboutMain* About = nullptr;
+    TDeleteDBMain* DeleteDB = nullptr;
+    TExportDBMain* ExportDB = nullptr;
     NoticeDialog* StopIndex = nullptr;
+    TImporDBMain* ImportDB = nullptr;
     NoticeDialog* StopSearch = nullptr;
     TOpen10Main* Open10 = nullptr;
     NoticeDialog* Successful = nullptr;
@@ -81,6 +92,15 @@ public:
     void StaticTextSetupClick();
     void StaticTextAboutClick();
     void TrayIconClick();
+    // The database buttons of the Index tab. Each passes the BusyGuard, then opens its dialog
+    // with the schedule timer off and DialogOpen set; New, Edit and Delete write the catalogue
+    // afterwards when the dialog changed rows. Edit and Delete need a selected row, Export a
+    // database to export.
+    void BitBtnNewDBClick();
+    void BitBtnEditDBClick();
+    void BitBtnDeleteDBClick();
+    void BitBtnExportDBClick();
+    void BitBtnImportDBClick();
     // The index run: "Index" / "Stop Index", its 250 ms progress tick and the 5 s schedule tick.
     void BitBtnIndexDBClick();
     void TimerIndexTimer();
@@ -123,6 +143,8 @@ private:
     void BindHelpTexts();
     void InstallRuns();
     void InstallViews();
+    void InstallDatabaseButtons();
+    void RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty);
     void ApplyIniWindow(const IniSettings& ini);
     void ApplyIniColumns(const IniSettings& ini);
     void ApplyIniSwitches(const IniSettings& ini);
