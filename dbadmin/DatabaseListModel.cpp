@@ -7,6 +7,7 @@
 #include "core/Text.h"
 #include "search/ResultRecord.h"
 #include "settings/UiText.h"
+#include "views/IconSets.h"
 
 namespace marl {
 
@@ -23,6 +24,32 @@ std::int64_t NumberOr0(const std::string& text) {
 int CompareTexts(const std::string& a, const std::string& b) {
     const int c = CompareTextIgnoreAsciiCase(a, b);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+// Header images of the shown columns that have one; -1 for none.
+int HeaderImageOf(int column) {
+    switch (column) {
+        case 3:
+            return HeaderImage::Database;
+        case 4:
+            return HeaderImage::IncludeFolder;
+        case 5:
+            return HeaderImage::ExcludeFolder;
+        case 6:
+            return HeaderImage::Name;  // items
+        case 7:
+            return HeaderImage::Size;
+        case 8:
+            return HeaderImage::IndexDuration;
+        case 9:
+            return HeaderImage::Modified;  // last update
+        case 10:
+            return HeaderImage::Scheduled;
+        case 20:
+            return HeaderImage::DiskId;
+        default:
+            return -1;
+    }
 }
 
 // Header titles: UiText keys for the shown columns, fixed texts for the bookkeeping ones.
@@ -142,7 +169,12 @@ Qt::ItemFlags DatabaseListModel::flags(const QModelIndex& index) const {
 }
 
 QVariant DatabaseListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= kColumnCount) return {};
+    if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
+    if (role == Qt::DecorationRole) {
+        const int image = HeaderImageOf(section);
+        return image < 0 ? QVariant() : QVariant(HeaderIcon(image));
+    }
+    if (role != Qt::DisplayRole) return {};
     if (const char* key = TitleKey(section)) return QString::fromStdString(UiText(key));
     return QString::fromUtf8(FixedTitle(section));
 }

@@ -17,10 +17,11 @@
 #include <thread>
 
 #include "GuiTestSupport.h"
+#include "app/IndexTab.h"
 #include "app/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchTab.h"
-#include "app/IndexTab.h"
+#include "dbadmin/DatabaseListModel.h"
 #include "core/Text.h"
 #include "views/IconSets.h"
 #include "views/ResultListModel.h"
@@ -186,8 +187,6 @@ TEST_F(ResultViewsTest, RowsShowTheirFileTypeIconsWhileShowIconsIsOn) {
         return qvariant_cast<QIcon>(Model()->headerData(section, Qt::Horizontal, Qt::DecorationRole));
     };
     EXPECT_EQ(headerIcon(0).cacheKey(), HeaderIcon(HeaderImage::IconsColumn).cacheKey());
-    EXPECT_EQ(headerIcon(1).cacheKey(), HeaderIcon(HeaderImage::Name).cacheKey());
-    EXPECT_EQ(headerIcon(6).cacheKey(), HeaderIcon(HeaderImage::Database).cacheKey());
 
     // Off: no row paints an image and the first header cell has none; the others keep theirs.
     Main().SetShowIcons(false);
@@ -204,6 +203,34 @@ TEST_F(ResultViewsTest, RowsShowTheirFileTypeIconsWhileShowIconsIsOn) {
     EXPECT_TRUE(headerIcon(0).isNull());
     Main().SetShowIcons(true);
     EXPECT_FALSE(headerIcon(0).isNull());
+}
+
+TEST_F(ResultViewsTest, ListHeadersShowTheirColumnImages) {
+    const QAbstractItemModel* results = Model();
+    const QAbstractItemModel* treeFiles = Main().Index->TreeFilesModel;
+    const QAbstractItemModel* databases = Main().Index->IndexModel;
+    struct Case {
+        const char* List;
+        const QAbstractItemModel* Model;
+        std::vector<std::pair<int, int>> ColumnImages;  // image -1: none
+    };
+    const Case cases[] = {
+        {"results", results, {{1, 3}, {2, 2}, {3, 5}, {4, 4}, {5, 1}, {6, 0}, {7, -1}, {10, -1}}},
+        {"tree files", treeFiles, {{0, 11}, {1, 3}, {3, 5}, {9, -1}}},
+        {"databases",
+         databases,
+         {{0, -1}, {2, -1}, {3, 0}, {4, 6}, {5, 7}, {6, 3}, {7, 4}, {8, 8}, {9, 1}, {10, 9}, {11, -1}, {20, 10}, {21, -1}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& [column, image] : c.ColumnImages) {
+            SCOPED_TRACE(std::string(c.List) + " column " + std::to_string(column));
+            const auto icon = qvariant_cast<QIcon>(c.Model->headerData(column, Qt::Horizontal, Qt::DecorationRole));
+            if (image < 0)
+                EXPECT_TRUE(icon.isNull());
+            else
+                EXPECT_EQ(icon.cacheKey(), HeaderIcon(image).cacheKey());
+        }
+    }
 }
 
 TEST_F(ResultViewsTest, TheIconsAreReallyPaintedInTheFirstColumnOnly) {
