@@ -6,55 +6,61 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "settings/QtText.h"
 #include "settings/UiText.h"
 
 namespace marl {
 
 namespace {
 
-// One row of a help table: left, middle and right panel texts; a header row is darker.
+// One row of a help table: left, middle and right panel texts (the design texts) and the keys
+// of the texts that replace them when a language is applied (none for the example queries and
+// file names, which read the same in every language); a header row is darker.
 struct HelpRow {
     const char* Left;
+    const char* LeftKey;
     const char* Middle;
     const char* Right;
+    const char* RightKey;
     bool Header;
 };
 
 constexpr HelpRow kBasicRows[] = {
-    {"Operators", "", "Function", true},
-    {"Space", "", "AND", false},
-    {"//", "", "OR", false},
-    {"<>", "", "Folders", false},
-    {"Wildcards", "", "Function", true},
-    {"*", "", "Matches Zero or More Characters", false},
-    {"?", "", "Matches One Character", false},
-    {"Keyboard & Mouse", "", "Function", true},
-    {"Enter KeyBoard", "", "Open File", false},
-    {"Double Click on Column Name", "", "Open File", false},
-    {"Double Click on Column Folder", "", "Open Folder", false},
-    {"Type of Search", "", "Found", true},
-    {"Full", "program", "tjvinterpreterprogram.bmp", false},
-    {"Classic", "program.*", "program.pt", false},
-    {"Fuzzy", "rpgoram fioels", "Program Files", false},
-    {"Sensitive", "ProGram.*", "ProGram.txt", false},
+    {"Operators", "vCap4500", "", "Function", "vCap4510", true},
+    {"Space", "vCap4520", "", "AND", "vCap4530", false},
+    {"//", nullptr, "", "OR", "vCap4540", false},
+    {"<>", nullptr, "", "Folders", "vCap4550", false},
+    {"Wildcards", "vCap4640", "", "Function", "vCap4510", true},
+    {"*", nullptr, "", "Matches Zero or More Characters", "vCap4560", false},
+    {"?", nullptr, "", "Matches One Character", "vCap4570", false},
+    {"Keyboard & Mouse", "vCap4580", "", "Function", "vCap4510", true},
+    {"Enter KeyBoard", "vCap4610", "", "Open File", "vCap4590", false},
+    {"Double Click on Column Name", "vCap4620", "", "Open File", "vCap4590", false},
+    {"Double Click on Column Folder", "vCap4630", "", "Open Folder", "vCap4600", false},
+    {"Type of Search", "vCap4650", "", "Found", "vHlp2005", true},
+    {"Full", "vCap6090", "program", "tjvinterpreterprogram.bmp", nullptr, false},
+    {"Classic", "vCap6100", "program.*", "program.pt", nullptr, false},
+    {"Fuzzy", "vCap6110", "rpgoram fioels", "Program Files", nullptr, false},
+    {"Sensitive", "vCap6120", "ProGram.*", "ProGram.txt", nullptr, false},
 };
 
 constexpr HelpRow kSearchRows[] = {
-    {"Search Files", nullptr, "Found", true},
-    {"*.*", nullptr, "All Files and Folders", false},
-    {"doc", nullptr, "Files and Folders  that contain the word(s): doc", false},
-    {"peter doc", nullptr, "Files and Folders  that contain the word(s): peter AND doc", false},
-    {"peter doc // mike jpg", nullptr, "Files and Folders  that contain the word(s): (peter AND doc) OR (mike AND jpg)",
-     false},
-    {"Search Files with Wildcards", nullptr, "Found", true},
-    {"*.doc", nullptr, "Files and folders with extension: doc", false},
-    {"a*.*", nullptr, "All Files and Folders that begin with the letter: a", false},
-    {"a*.* // b*.*", nullptr, "All Files and Folders that begin with the letter: a OR b", false},
-    {"*?is???t*", nullptr, "This is a test", false},
-    {"Search Files In Path", nullptr, "Found", true},
-    {"*.* <system32>", nullptr, "Anything in any PATH that contains the Word: system32", false},
-    {"*.jpg <Canon> <Nikon>", nullptr, "Any .jpg file in any PATH that contains the Words 'Canon' AND 'Nikon'", false},
-    {"*.* <d:\\test>", nullptr, "Anything in any PATH that contains the Word 'd:\\test'", false},
+    {"Search Files", "vHlp2000", nullptr, "Found", "vHlp2005", true},
+    {"*.*", nullptr, nullptr, "All Files and Folders", "vHlp2010", false},
+    {"doc", nullptr, nullptr, "Files and Folders  that contain the word(s): doc", "vHlp2020", false},
+    {"peter doc", nullptr, nullptr, "Files and Folders  that contain the word(s): peter AND doc", "vHlp2030", false},
+    {"peter doc // mike jpg", nullptr, nullptr,
+     "Files and Folders  that contain the word(s): (peter AND doc) OR (mike AND jpg)", "vHlp2040", false},
+    {"Search Files with Wildcards", "vHlp2050", nullptr, "Found", "vHlp2005", true},
+    {"*.doc", nullptr, nullptr, "Files and folders with extension: doc", "vHlp2060", false},
+    {"a*.*", nullptr, nullptr, "All Files and Folders that begin with the letter: a", "vHlp2070", false},
+    {"a*.* // b*.*", nullptr, nullptr, "All Files and Folders that begin with the letter: a OR b", "vHlp2080", false},
+    {"*?is???t*", nullptr, nullptr, "This is a test", nullptr, false},
+    {"Search Files In Path", "vHlp2100", nullptr, "Found", "vHlp2005", true},
+    {"*.* <system32>", nullptr, nullptr, "Anything in any PATH that contains the Word: system32", "vHlp2110", false},
+    {"*.jpg <Canon> <Nikon>", nullptr, nullptr,
+     "Any .jpg file in any PATH that contains the Words 'Canon' AND 'Nikon'", "vHlp2120", false},
+    {"*.* <d:\\test>", nullptr, nullptr, "Anything in any PATH that contains the Word 'd:\\test'", "vHlp2130", false},
 };
 
 QLabel* MakePanel(const char* text, bool header, QWidget* parent) {
@@ -79,8 +85,10 @@ QLabel* MakePanel(const char* text, bool header, QWidget* parent) {
 }
 
 // A page of panel rows; a row without a middle text spans its right panel over both columns.
+// The panels whose text has a key are added to `keyed`.
 template <size_t N>
-QWidget* MakeTablePage(const QString& name, const HelpRow (&rows)[N], QWidget* parent) {
+QWidget* MakeTablePage(const QString& name, const HelpRow (&rows)[N], QWidget* parent,
+                       std::vector<std::pair<QLabel*, const char*>>& keyed) {
     auto* scroll = new QScrollArea(parent);
     scroll->setObjectName(name);
     scroll->setWidgetResizable(true);
@@ -92,13 +100,17 @@ QWidget* MakeTablePage(const QString& name, const HelpRow (&rows)[N], QWidget* p
     grid->setVerticalSpacing(2);
     int line = 0;
     for (const HelpRow& row : rows) {
-        grid->addWidget(MakePanel(row.Left, row.Header, page), line, 0);
+        QLabel* left = MakePanel(row.Left, row.Header, page);
+        QLabel* right = MakePanel(row.Right, row.Header, page);
+        grid->addWidget(left, line, 0);
         if (row.Middle == nullptr) {
-            grid->addWidget(MakePanel(row.Right, row.Header, page), line, 1, 1, 2);
+            grid->addWidget(right, line, 1, 1, 2);
         } else {
             grid->addWidget(MakePanel(row.Middle, row.Header, page), line, 1);
-            grid->addWidget(MakePanel(row.Right, row.Header, page), line, 2);
+            grid->addWidget(right, line, 2);
         }
+        if (row.LeftKey) keyed.emplace_back(left, row.LeftKey);
+        if (row.RightKey) keyed.emplace_back(right, row.RightKey);
         ++line;
     }
     grid->setColumnStretch(0, 2);
@@ -119,8 +131,8 @@ HelpTab::HelpTab(QWidget* parent) : QWidget(parent) {
 
     PageControlHelp = new QTabWidget(this);
     PageControlHelp->setObjectName("PageControlHelp");
-    TabSheetOperator = MakeTablePage("TabSheetOperator", kBasicRows, PageControlHelp);
-    TabSheetSearch = MakeTablePage("TabSheetSearch", kSearchRows, PageControlHelp);
+    TabSheetOperator = MakeTablePage("TabSheetOperator", kBasicRows, PageControlHelp, m_keyedPanels);
+    TabSheetSearch = MakeTablePage("TabSheetSearch", kSearchRows, PageControlHelp, m_keyedPanels);
     PageControlHelp->addTab(TabSheetOperator, "Basic");
     PageControlHelp->addTab(TabSheetSearch, "Search Files");
     layout->addWidget(PageControlHelp, 1);
@@ -131,6 +143,13 @@ HelpTab::HelpTab(QWidget* parent) : QWidget(parent) {
     PanelTextUnicode->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     PanelTextUnicode->setMargin(6);
     layout->addWidget(PanelTextUnicode);
+}
+
+void HelpTab::ApplyLanguage() {
+    for (const auto& [panel, key] : m_keyedPanels) panel->setText(TextOf(key));
+    PageControlHelp->setTabText(0, TextOf("vCap5000"));
+    PageControlHelp->setTabText(1, TextOf("vHlp2000"));
+    PanelTextUnicode->setText(TextOf("vCap2000"));
 }
 
 }  // namespace marl

@@ -3,6 +3,8 @@
 // language files under them.
 
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QTabWidget;
@@ -14,10 +16,16 @@ class HelpTab : public QWidget {
 public:
     explicit HelpTab(QWidget* parent = nullptr);
 
+    // Re-reads the panels that have a text key, the sub-tab captions and the note.
+    void ApplyLanguage();
+
     QTabWidget* PageControlHelp;
     QWidget* TabSheetOperator;
     QWidget* TabSheetSearch;
     QLabel* PanelTextUnicode;
+
+private:
+    std::vector<std::pair<QLabel*, const char*>> m_keyedPanels;
 };
 
 }  // namespace marl

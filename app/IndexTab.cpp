@@ -13,6 +13,7 @@
 #include "app/ListView.h"
 #include "app/Widgets.h"
 #include "dbadmin/DatabaseListModel.h"
+#include "settings/QtText.h"
 #include "settings/UiText.h"
 #include "views/ResultListModel.h"
 
@@ -234,6 +235,24 @@ void IndexTab::SetGridLines(bool on) {
 int IndexTab::FocusedRow() const {
     const QModelIndex current = VSTIndexDB->currentIndex();
     return current.isValid() ? current.row() : -1;
+}
+
+void IndexTab::ApplyLanguage() {
+    BitBtnNewDB->setText(TextOf("vCap1000"));
+    BitBtnEditDB->setText(TextOf("vCap1010"));
+    BitBtnDeleteDB->setText(TextOf("vCap1020"));
+    BitBtnImportDB->setText(TextOf("vCap1030"));
+    BitBtnExportDB->setText(TextOf("vCap1040"));
+    BitBtnIndexDB->setText(TextOf("vCap1050"));
+    PanelIndexedDB->setText(TextOf("vCap1200"));
+    PanelFileDB->setText(TextOf("vCap1210"));
+    PanelTimeDB->setText(TextOf("vCap1220"));
+    PanelDatabaseDB->setText(TextOf("vCap1230"));
+    // The switch shows the "On" text whatever its state, until it is next switched.
+    CheckBoxTreeView->setText(TextOf("vCap1300"));
+    PanelDBTree->setText(TextOf("vCap1310"));
+    emit IndexModel->headerDataChanged(Qt::Horizontal, 0, IndexModel->columnCount() - 1);
+    emit TreeFilesModel->headerDataChanged(Qt::Horizontal, 0, TreeFilesModel->columnCount() - 1);
 }
 
 }  // namespace marl

@@ -31,6 +31,9 @@ public:
     // The tree switch: its caption follows its state; switching off empties the browser.
     void CheckBoxTreeViewChange();
     void SetGridLines(bool on);
+    // Re-reads every translatable text of the tab: buttons, status labels, the tree switch
+    // and title, and the headers of both lists.
+    void ApplyLanguage();
     // The focused row of the database list, or -1.
     int FocusedRow() const;
 

@@ -10,6 +10,8 @@
 #include "dbadmin/TExportDBMain.h"
 #include "dbadmin/TImporDBMain.h"
 #include "dbadmin/TNewDBMain.h"
+#include "settings/TSetupMain.h"
+#include "settings/TVersionMarlMain.h"
 #include "settings/UiText.h"
 #include "views/ResultOpenActions.h"
 #include "views/TChangePathMain.h"
@@ -34,6 +36,7 @@ MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
     m_main = std::make_unique<TMarlMain>(m_state);
     // The dialogs belong to the main window (centred on it, gone with it), in creation order.
     TMarlMain* owner = m_main.get();
+    m_windows.Setup = new TSetupMain(*m_main, owner);
     m_windows.NewDB = new TNewDBMain(*m_main);
     m_windows.EditDB = new TEditDBMain(*m_main);
     m_windows.About = new TAboutMain(owner);
@@ -44,6 +47,7 @@ MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
     m_windows.StopSearch = MakeStopSearchNotice(owner);
     m_windows.Open10 = new TOpen10Main(owner);
     m_windows.Successful = MakeSuccessfulNotice(owner);
+    m_windows.Version = new TVersionMarlMain(owner);
     m_windows.DBPathError = new TDBPathErrorMain([this] { return m_state.Folders.Databases; }, owner);
     m_windows.ChangePath = new TChangePathMain(owner);
     m_main->ResultActions->SetDialogs(m_windows.Open10, m_windows.ChangePath);

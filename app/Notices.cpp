@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/QtText.h"
 #include "settings/UiText.h"
 
 namespace marl {
@@ -38,14 +39,34 @@ NoticeDialog::NoticeDialog(const QString& className, const QString& caption, con
     setSizeGripEnabled(false);
 }
 
+void NoticeDialog::SetTextKeys(const char* captionKey, const char* textKey) {
+    m_captionKey = captionKey;
+    m_textKey = textKey;
+}
+
+void NoticeDialog::ApplyLanguage() {
+    if (!m_captionKey || !m_textKey) return;
+    setWindowTitle(TextOf(m_captionKey));
+    PanelStop->setText(TextOf(m_textKey));
+    BitBtnOk->setText(TextOf("vCap4140"));
+}
+
+namespace {
+
+NoticeDialog* MakeKeyedNotice(const char* className, const char* captionKey, const char* textKey, QWidget* parent) {
+    auto* notice = new NoticeDialog(className, TextOf(captionKey), TextOf(textKey), parent);
+    notice->SetTextKeys(captionKey, textKey);
+    return notice;
+}
+
+}  // namespace
+
 NoticeDialog* MakeStopIndexNotice(QWidget* parent) {
-    return new NoticeDialog("TStopIndexMain", QString::fromStdString(UiText("vCap1055")),
-                            QString::fromStdString(UiText("vCap4180")), parent);
+    return MakeKeyedNotice("TStopIndexMain", "vCap1055", "vCap4180", parent);
 }
 
 NoticeDialog* MakeStopSearchNotice(QWidget* parent) {
-    return new NoticeDialog("TStopSearchMain", QString::fromStdString(UiText("vCap0105")),
-                            QString::fromStdString(UiText("vCap4190")), parent);
+    return MakeKeyedNotice("TStopSearchMain", "vCap0105", "vCap4190", parent);
 }
 
 NoticeDialog* MakeSuccessfulNotice(QWidget* parent) {

@@ -16,8 +16,17 @@ class NoticeDialog : public QDialog {
 public:
     NoticeDialog(const QString& className, const QString& caption, const QString& text, QWidget* parent = nullptr);
 
+    // The UiText keys of the caption and the text; a notice without them keeps its fixed texts.
+    void SetTextKeys(const char* captionKey, const char* textKey);
+    // Re-reads the caption, the text and the "Ok" button of a notice that has text keys.
+    void ApplyLanguage();
+
     QLabel* PanelStop;
     QPushButton* BitBtnOk;
+
+private:
+    const char* m_captionKey = nullptr;
+    const char* m_textKey = nullptr;
 };
 
 // "Please, Stop Index" and "Please, Stop Search".

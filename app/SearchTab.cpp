@@ -22,6 +22,7 @@
 #include "app/SearchDbListModel.h"
 #include "app/Widgets.h"
 #include "core/Format.h"
+#include "settings/QtText.h"
 #include "settings/UiText.h"
 #include "views/ResultListModel.h"
 
@@ -431,6 +432,34 @@ void SearchTab::SetSearchPaneWidth(int width) {
     int total = sizes.value(0) + sizes.value(1);
     if (!m_splitterShown || total <= left) total = left + 600;
     SplitterSearch->setSizes({left, total - left});
+}
+
+void SearchTab::ApplyLanguage() {
+    ComboTypeYourSearch->setEditText(TextOf("vCap0060"));
+    PanelMainSearch->ApplyRule();  // the query box's width is recomputed
+    const char* const modeKeys[] = {"vCap6090", "vCap6100", "vCap6110", "vCap6120"};
+    for (int i = 0; i < 4; ++i) ComboBoxTypeSearch->setItemText(i, TextOf(modeKeys[i]));
+    BitBtnSearch->setText(TextOf("vCap0100"));
+    CheckDate->setText(TextOf("vCap0110"));
+    CheckSize->setText(TextOf("vCap0120"));
+    JvRollOut1->HeaderButton()->setText(TextOf("vCap0130"));
+    JvRollOut2->HeaderButton()->setText(TextOf("vCap0140"));
+    CheckText->setText(TextOf("vCap0300"));
+    ComboTypeYourContent->setEditText(TextOf("vCap0310"));
+    CheckWhole->setText(TextOf("vCap0320"));
+    CheckCase->setText(TextOf("vCap0330"));
+    PanelWinMacLinux->setText(TextOf("vCap0400"));
+    BitBtnAllDB->setText(TextOf("vCap0440"));
+    BitBtnNoneDB->setText(TextOf("vCap0450"));
+    BitBtnInverDB->setText(TextOf("vCap0460"));
+    PanelFoundFiles->setText(TextOf("vCap0600"));
+    PanelSelectedFiles->setText(TextOf("vCap0610"));
+    PanelSizeFiles->setText(TextOf("vCap0620"));
+    PanelTimeFiles->setText(TextOf("vCap0630"));
+    PanelProgressFiles->setText(TextOf("vCap0640"));
+    // The models read their titles from the text table; the headers only need to ask again.
+    emit SearchDbModel->headerDataChanged(Qt::Horizontal, 0, SearchDbModel->columnCount() - 1);
+    emit ResultModel->headerDataChanged(Qt::Horizontal, 0, ResultModel->columnCount() - 1);
 }
 
 }  // namespace marl

@@ -38,6 +38,9 @@ public:
     void VSTSelectFilesINFOChange();
     void VSTSelectFilesINFOStructureChange();
     void SetGridLines(bool on);
+    // Re-reads every translatable text of the tab: captions, the query and content boxes
+    // (replacing what was typed there), the search modes, status labels and list headers.
+    void ApplyLanguage();
 
     // Width of the search options pane, as the splitter shows it.
     int SearchPaneWidth() const;

@@ -43,6 +43,7 @@
 #include "dbadmin/TExportDBMain.h"
 #include "dbadmin/TImporDBMain.h"
 #include "dbadmin/TNewDBMain.h"
+#include "settings/TSetupMain.h"
 #include "settings/UiText.h"
 #include "views/TChangePathMain.h"
 #include "views/TOpen10Main.h"
@@ -77,8 +78,8 @@ private:
 
 std::vector<QWidget*> AppWindows::FontWindows() const {
     std::vector<QWidget*> windows;
-    for (QWidget* w : std::initializer_list<QWidget*>{NewDB, EditDB, About, DeleteDB, ExportDB, StopIndex, ImportDB, StopSearch,
-                                                       Open10, Successful, ChangePath})
+    for (QWidget* w : std::initializer_list<QWidget*>{Setup, NewDB, EditDB, About, DeleteDB, ExportDB, StopIndex, ImportDB,
+                                                       StopSearch, Open10, Successful, ChangePath})
         if (w) windows.push_back(w);
     return windows;
 }
@@ -266,6 +267,7 @@ void TMarlMain::DatabasesFolderCheck() {
     if (m_windows && m_windows->DBPathError) ShowModal(*m_windows->DBPathError);
     ReadDataBases();
     readINICheckDB();
+    if (m_windows && m_windows->Setup) m_windows->Setup->ShowDatabaseFolder();
 }
 
 bool TMarlMain::BusyGuard() {
@@ -287,7 +289,7 @@ bool TMarlMain::BusyGuard() {
 void TMarlMain::StaticTextSetupClick() {
     if (!BusyGuard()) return;
     WriteIni();
-    // The setup dialog opens here once it exists; until then the link stores the settings.
+    if (m_windows && m_windows->Setup) ShowModal(*m_windows->Setup);
 }
 
 void TMarlMain::StaticTextAboutClick() {

@@ -38,11 +38,14 @@ class TImporDBMain;
 class TNewDBMain;
 class TOpen10Main;
 class TreeBrowser;
+class TSetupMain;
+class TVersionMarlMain;
 
 // The program's other windows, created after the main window in a fixed order.
 struct AppWindows {
     TNewDBMain* NewDB = nullptr;
     TEditDBMain* EditDB = nullptr;
+    TSetupMain* Setup = nullptr;
     TAboutMain* About = nullptr;
     TDeleteDBMain* DeleteDB = nullptr;
     TExportDBMain* ExportDB = nullptr;
@@ -51,11 +54,15 @@ struct AppWindows {
     NoticeDialog* StopSearch = nullptr;
     TOpen10Main* Open10 = nullptr;
     NoticeDialog* Successful = nullptr;
+    TVersionMarlMain* Version = nullptr;
     TDBPathErrorMain* DBPathError = nullptr;
     TChangePathMain* ChangePath = nullptr;
 
     // The windows whose font follows the font settings.
     std::vector<QWidget*> FontWindows() const;
+    // The windows whose font the setup dialog's font and size boxes change: those above but
+    // the About box and the success notice (the size box also changes the version dialog).
+    std::vector<QWidget*> ChosenFontWindows() const;
 };
 
 class TMarlMain : public QWidget {
@@ -111,6 +118,14 @@ public:
     void FormClose();
     void SetGridLines(bool on);
     void ApplyFontSettings();
+    // The setup dialog's font name and font size applied to ChosenFontWindows().
+    void ApplyChosenFontName();
+    void ApplyChosenFontSize();
+    // ApplyLanguage re-reads this window's own texts (tabs, links, help bar, tray menu);
+    // ApplyLanguageToAll re-reads every window's texts, then re-translates the status cells
+    // of both database lists from their codes and repaints them.
+    void ApplyLanguage();
+    void ApplyLanguageToAll();
     // The show-icons option: the result list's file-type icons and its first header image
     // (the tree browser always shows its icons).
     void SetShowIcons(bool on);

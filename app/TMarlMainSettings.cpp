@@ -15,6 +15,7 @@
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/Language.h"
 #include "settings/SettingsFile.h"
+#include "settings/TSetupMain.h"
 #include "views/ResultListModel.h"
 
 namespace marl {
@@ -55,7 +56,9 @@ void TMarlMain::readINI() {
     // Loads the texts when the named language file exists; otherwise nothing changes. An
     // unreadable language file is reported without costing the rest of the settings.
     if (ini.LanguageName)
-        RunHandler(this, [&] { ChangeLanguage(m_state.Folders.Lang, *ini.LanguageName, options.LanguageName); });
+        RunHandler(this, [&] {
+            if (ChangeLanguage(m_state.Folders.Lang, *ini.LanguageName, options.LanguageName)) ApplyLanguageToAll();
+        });
     if (ini.FontSizeText) options.FontSizeText = *ini.FontSizeText;
     if (ini.FontName || ini.FontSizeText) ApplyFontSettings();
     ApplyIniWindow(ini);
@@ -70,6 +73,7 @@ void TMarlMain::readINI() {
         Index->IndexModel->RowsChanged();
     }
     ApplyIniSwitches(ini);
+    if (m_windows && m_windows->Setup) m_windows->Setup->ShowSettings();
 }
 
 void TMarlMain::ApplyIniWindow(const IniSettings& ini) {
@@ -90,17 +94,16 @@ void TMarlMain::ApplyIniColumns(const IniSettings& ini) {
 }
 
 void TMarlMain::ApplyIniSwitches(const IniSettings& ini) {
-    AppOptions& options = m_state.Options;
     // A switch set to the state it already has runs nothing; a change runs its handler.
     if (ini.TreeSwitch) Index->CheckBoxTreeView->setChecked(*ini.TreeSwitch);
     if (ini.SplitterWidth) Search->SetSearchPaneWidth(*ini.SplitterWidth);
-    if (ini.GridLines && *ini.GridLines != options.GridLines) SetGridLines(*ini.GridLines);
-    if (ini.OriginalIcons && *ini.OriginalIcons != options.OriginalIcons) {
-        options.OriginalIcons = *ini.OriginalIcons;
-        Search->VSTSelectFilesINFO->viewport()->update();
+    // The setup dialog's boxes hold these three options; a box set to a new state runs its handler.
+    if (TSetupMain* setup = m_windows ? m_windows->Setup : nullptr) {
+        if (ini.GridLines) setup->CheckBoxGrid->setChecked(*ini.GridLines);
+        if (ini.OriginalIcons) setup->CheckBoxOriginalFiles->setChecked(*ini.OriginalIcons);
+        if (ini.ShowIcons) setup->CheckBoxShowIcons->setChecked(*ini.ShowIcons);
     }
     if (ini.DatabaseFolder) m_state.Folders.Databases = *ini.DatabaseFolder;
-    if (ini.ShowIcons) options.ShowIcons = *ini.ShowIcons;
 }
 
 void TMarlMain::readINICheckDB() {

@@ -176,7 +176,8 @@ TEST_F(StartupTest, SetupLinkRefusesDuringRunsAndOtherwiseStoresTheSettings) {
 
     fs::remove(Folder + "databases/semaphore");
     main.StaticTextSetupClick();
-    EXPECT_EQ(dialogs.Opened.size(), 2u);
+    ASSERT_EQ(dialogs.Opened.size(), 3u);
+    EXPECT_EQ(dialogs.Opened.back(), "TSetupMain");
     EXPECT_TRUE(fs::exists(Folder + "marl.ini"));
 }
 

@@ -1,0 +1,301 @@
+#include "settings/TSetupMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include "app/AppState.h"
+#include "app/ListView.h"
+#include "app/Modal.h"
+#include "app/SearchTab.h"
+#include "app/Startup.h"
+#include "app/TMarlMain.h"
+#include "core/ProgramFolders.h"
+#include "core/Text.h"
+#include "settings/Language.h"
+#include "settings/QtText.h"
+#include "settings/TVersionMarlMain.h"
+#include "views/IconSets.h"
+
+namespace marl {
+
+namespace {
+
+constexpr int kVisibleRows = 16;
+constexpr int kDialogWidth = 480;
+
+const QStringList kFontSizes = {"6", "7", "8", "9", "10", "11", "12"};
+
+QFrame* MakePanel(const QString& name, QWidget* parent) {
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    return panel;
+}
+
+QLabel* MakeLabel(const QString& name, const QString& text, QWidget* parent) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+QCheckBox* MakeCheck(const QString& name, const QString& text, bool checked, QWidget* parent) {
+    auto* box = new QCheckBox(text, parent);
+    box->setObjectName(name);
+    box->setChecked(checked);
+    return box;
+}
+
+// A databases folder as the program keeps it: blanks and control bytes stripped, one "/" at
+// the end (the catalogue and index file names are appended to it). Empty stays empty.
+std::string FolderText(const std::string& text) {
+    const std::string trimmed = Trim(text);
+    return trimmed.empty() ? trimmed : WithTrailingSlash(trimmed);
+}
+
+}  // namespace
+
+TSetupMain::TSetupMain(TMarlMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
+    setObjectName("TSetupMain");
+    setWindowTitle(QStringLiteral("Setup"));
+    setModal(true);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    layout->setSpacing(4);
+    layout->addWidget(BuildLanguageFontPanel());
+    layout->addWidget(BuildOptionsPanel());
+    layout->addWidget(BuildFolderPanel());
+
+    PanelTranslator = MakeLabel("PanelTranslator", TextOf("vCap0000"), this);
+    PanelTranslator->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
+    PanelTranslator->setAlignment(Qt::AlignCenter);
+    PanelTranslator->setMargin(4);
+    layout->addWidget(PanelTranslator);
+
+    PanelTranslateUTF8 = MakeLabel("PanelTranslateUTF8", TextOf("vCap2000"), this);
+    PanelTranslateUTF8->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    PanelTranslateUTF8->setWordWrap(true);
+    PanelTranslateUTF8->setAlignment(Qt::AlignCenter);
+    PanelTranslateUTF8->setMargin(6);
+    layout->addWidget(PanelTranslateUTF8, 1);
+
+    BitBtnCheckVersion = new QPushButton(QStringLiteral("Check for a new version of Marl"), this);
+    BitBtnCheckVersion->setObjectName("BitBtnCheckVersion");
+    BitBtnCheckVersion->setMinimumHeight(32);
+    SetButtonIcon(BitBtnCheckVersion, ButtonImage::CheckVersion);
+    layout->addWidget(BitBtnCheckVersion);
+
+    // Fixed size that follows the chosen font and the texts of the current language, so no
+    // translated text is ever clipped.
+    setMinimumWidth(kDialogWidth);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    // Combo boxes answer the user's choice only; check boxes answer every change of state,
+    // so that the settings reader setting a different state runs the handler as a click does.
+    connect(ComboLanguage, &QComboBox::textActivated, this, &TSetupMain::ComboLanguageChange);
+    connect(ComboFont, &QComboBox::textActivated, this, &TSetupMain::ComboFontChange);
+    connect(ComboFontSize, &QComboBox::textActivated, this, &TSetupMain::ComboFontSizeChange);
+    connect(CheckBoxGrid, &QCheckBox::toggled, this, &TSetupMain::CheckBoxGridClick);
+    connect(CheckBoxShowIcons, &QCheckBox::toggled, this, &TSetupMain::CheckBoxShowIconsClick);
+    connect(CheckBoxOriginalFiles, &QCheckBox::toggled, this, &TSetupMain::CheckBoxOriginalFilesClick);
+    connect(SpeedButtonDBPath, &QToolButton::clicked, this,
+            [this] { RunHandler(this, [this] { SpeedButtonDBPathClick(); }); });
+    connect(BitBtnCheckVersion, &QPushButton::clicked, this,
+            [this] { RunHandler(this, [this] { BitBtnCheckVersionClick(); }); });
+    FormCreate();
+}
+
+QWidget* TSetupMain::BuildLanguageFontPanel() {
+    QFrame* panel = MakePanel("PanelLanguageFont", this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(2);
+    LabelLanguage = MakeLabel("LabelLanguage", "Language", panel);
+    ComboLanguage = new QComboBox(panel);
+    ComboLanguage->setObjectName("ComboLanguage");
+    ComboLanguage->setMaxVisibleItems(kVisibleRows);
+    LabelFont = MakeLabel("LabelFont", "Font", panel);
+    ComboFont = new QComboBox(panel);
+    ComboFont->setObjectName("ComboFont");
+    ComboFont->setMaxVisibleItems(kVisibleRows);
+    LabelSize = MakeLabel("LabelSize", "Size", panel);
+    ComboFontSize = new QComboBox(panel);
+    ComboFontSize->setObjectName("ComboFontSize");
+    ComboFontSize->addItems(kFontSizes);
+    ComboFontSize->setCurrentText("10");
+
+    grid->addWidget(LabelLanguage, 0, 0, 1, 2);
+    grid->addWidget(ComboLanguage, 1, 0, 1, 2);
+    grid->addWidget(LabelFont, 2, 0);
+    grid->addWidget(LabelSize, 2, 1);
+    grid->addWidget(ComboFont, 3, 0);
+    grid->addWidget(ComboFontSize, 3, 1);
+    grid->setColumnStretch(0, 1);
+    return panel;
+}
+
+QWidget* TSetupMain::BuildOptionsPanel() {
+    QFrame* panel = MakePanel("PanelOptions", this);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(8, 6, 8, 6);
+    layout->setSpacing(4);
+    CheckBoxGrid = MakeCheck("CheckBoxGrid", "GridLines", true, panel);
+    CheckBoxShowIcons = MakeCheck("CheckBoxShowIcons", "Show Icons ( Do not display = 0 delay with scroll )", true, panel);
+    CheckBoxOriginalFiles =
+        MakeCheck("CheckBoxOriginalFiles", "Result with Original Icons - Windows ( Slow )", false, panel);
+    layout->addWidget(CheckBoxGrid);
+    layout->addWidget(CheckBoxShowIcons);
+    layout->addWidget(CheckBoxOriginalFiles);
+    return panel;
+}
+
+QWidget* TSetupMain::BuildFolderPanel() {
+    QFrame* panel = MakePanel("PanelDBPath", this);
+    auto* grid = new QGridLayout(panel);
+    grid->setContentsMargins(8, 6, 8, 8);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(2);
+    LabelDBPath = MakeLabel("LabelDBPath", "Database Path", panel);
+    EditDBPath = new QLineEdit(panel);
+    EditDBPath->setObjectName("EditDBPath");
+    SpeedButtonDBPath = new QToolButton(panel);
+    SpeedButtonDBPath->setObjectName("SpeedButtonDBPath");
+    SpeedButtonDBPath->setIcon(HeaderIcon(HeaderImage::IncludeFolder));
+    SpeedButtonDBPath->setAutoRaise(true);
+    grid->addWidget(LabelDBPath, 0, 0, 1, 2);
+    grid->addWidget(EditDBPath, 1, 0);
+    grid->addWidget(SpeedButtonDBPath, 1, 1);
+    return panel;
+}
+
+void TSetupMain::FormCreate() {
+    const AppState& state = m_main.State();
+    ComboFont->addItems(QFontDatabase::families());
+    ComboFont->setCurrentText(QString::fromStdString(state.Options.FontName));
+
+    ComboLanguage->clear();
+    const std::vector<std::string> files = ListLanguageFiles(state.Folders.Lang);
+    if (files.empty()) {
+        ComboLanguage->addItem(QStringLiteral("Default"));
+        ComboLanguage->setCurrentIndex(0);
+    } else {
+        for (const std::string& name : files) ComboLanguage->addItem(QString::fromStdString(name));
+        ComboLanguage->setCurrentIndex(-1);
+    }
+    ShowDatabaseFolder();
+}
+
+void TSetupMain::ShowSettings() {
+    const AppOptions& options = m_main.State().Options;
+    // A name that is not among the items selects nothing, as in a drop-down list.
+    ComboLanguage->setCurrentIndex(ComboLanguage->findText(QString::fromStdString(options.LanguageName)));
+    ComboFont->setCurrentIndex(ComboFont->findText(QString::fromStdString(options.FontName)));
+    ComboFontSize->setCurrentIndex(ComboFontSize->findText(QString::fromStdString(options.FontSizeText)));
+    ShowDatabaseFolder();
+}
+
+void TSetupMain::ShowDatabaseFolder() {
+    EditDBPath->setText(QString::fromStdString(m_main.State().Folders.Databases));
+}
+
+void TSetupMain::ComboLanguageChange() {
+    AppState& state = m_main.State();
+    const std::string name = ComboLanguage->currentText().toStdString();
+    // The name is kept even when no such file exists ("Default"): the texts then stay.
+    state.Options.LanguageName = name;
+    RunHandler(this, [&] {
+        if (ChangeLanguage(state.Folders.Lang, name, state.Options.LanguageName)) m_main.ApplyLanguageToAll();
+    });
+}
+
+void TSetupMain::ComboFontChange() {
+    m_main.State().Options.FontName = ComboFont->currentText().toStdString();
+    m_main.ApplyChosenFontName();
+}
+
+void TSetupMain::ComboFontSizeChange() {
+    m_main.State().Options.FontSizeText = ComboFontSize->currentText().toStdString();
+    m_main.ApplyChosenFontSize();
+}
+
+void TSetupMain::CheckBoxGridClick() {
+    m_main.SetGridLines(CheckBoxGrid->isChecked());
+}
+
+void TSetupMain::CheckBoxShowIconsClick() {
+    m_main.SetShowIcons(CheckBoxShowIcons->isChecked());
+}
+
+void TSetupMain::CheckBoxOriginalFilesClick() {
+    m_main.State().Options.OriginalIcons = CheckBoxOriginalFiles->isChecked();
+    m_main.Search->VSTSelectFilesINFO->viewport()->update();
+}
+
+void TSetupMain::SpeedButtonDBPathClick() {
+    ProgramFolders& folders = m_main.State().Folders;
+    const QString chosen = ChooseFile(this, ChooserKind::ExistingFolder, LabelDBPath->text(),
+                                      QString::fromStdString(folders.Databases));
+    if (!chosen.isEmpty()) folders.Databases = FolderText(chosen.toStdString());
+    // Whatever was typed into the field gives way to the folder in use.
+    ShowDatabaseFolder();
+    if (!folders.Databases.empty()) CreateFolderOneLevel(folders.Databases);
+}
+
+void TSetupMain::BitBtnCheckVersionClick() {
+    TVersionMarlMain* dialog = m_main.Windows() ? m_main.Windows()->Version : nullptr;
+    if (!dialog) return;
+    // Through the program's modal helpers, like every other dialog and message box.
+    const VersionCheckPresenter presenter{[this](const QString& text) { ShowError(this, text); },
+                                          [](QDialog& d) { ShowModal(d); }};
+    CheckVersion(*dialog, Endpoint, presenter);
+}
+
+void TSetupMain::FormCloseQuery() {
+    m_main.State().Folders.Databases = FolderText(EditDBPath->text().toStdString());
+    // A missing folder gives way to the default one, with the notice and a fresh catalogue;
+    // the check also shows the new folder in this dialog.
+    m_main.DatabasesFolderCheck();
+}
+
+void TSetupMain::FormClose() {
+    CreateFolderOneLevel(m_main.State().Folders.Databases);
+    // The field shows the folder in use, as the next opening will find it.
+    ShowDatabaseFolder();
+    m_main.ReadDataBases();
+    m_main.readINICheckDB();
+}
+
+void TSetupMain::done(int result) {
+    if (isVisible()) {
+        RunHandler(this, [this] { FormCloseQuery(); });
+        RunHandler(this, [this] { FormClose(); });
+    }
+    QDialog::done(result);
+}
+
+void TSetupMain::ApplyLanguage() {
+    setWindowTitle(TextOf("vCap0040"));
+    PanelTranslator->setText(TextOf("vCap0000"));
+    PanelTranslateUTF8->setText(TextOf("vCap2000"));
+    LabelLanguage->setText(TextOf("vCap4150"));
+    LabelSize->setText(TextOf("vCap4160"));
+    LabelFont->setText(TextOf("vCap4170"));
+    LabelDBPath->setText(TextOf("vCap6050"));
+    CheckBoxGrid->setText(TextOf("vCap6030"));
+    CheckBoxShowIcons->setText(TextOf("vCap6035"));
+    CheckBoxOriginalFiles->setText(TextOf("vCap6040"));
+    BitBtnCheckVersion->setText(TextOf("vCap6130"));
+}
+
+}  // namespace marl
