@@ -4,18 +4,13 @@
 
 #include <string>
 
+// EmptyTmpFolder and RemoveFileIfPresent are shared with the export and import engines.
+#include "dbadmin/FileOps.h"
+
 namespace marl {
 
 // Creates `folder` if it does not exist (one level; a failure is ignored).
 void CreateFolderOneLevel(const std::string& folder);
-
-// Deletes every file below `tmpFolder` (subfolders searched, symbolic links removed, never
-// followed), then removes the folder itself, which succeeds only when nothing is left in it.
-// Files that cannot be deleted stay, and so does the folder. A missing folder is fine.
-void EmptyTmpFolder(const std::string& tmpFolder);
-
-// Removes `path` when it exists; a missing file is fine.
-void RemoveFileIfPresent(const std::string& path);
 
 // What the busy rule allows: an operation proceeds, or one of the two notices is shown.
 enum class BusyVerdict { Proceed, StopIndex, StopSearch };

@@ -68,10 +68,13 @@ protected:
 };
 
 TEST_F(SingleInstanceTest, SecondStartEndsWithoutTouchingFilesAndACrashFreesTheLock) {
+    // A stale marker that the first start-up removes in its last steps: once it is gone, the
+    // first instance has finished emptying tmp/ and will touch neither file again.
+    test::WriteText(Folder + "databases/semaphore", "\n");
     QProcess* first = Start();
     ASSERT_TRUE(WaitFor([&] { return LockHeld(Folder); }, 60s));
-    // Files a second start-up would delete or write if it ran.
-    ASSERT_TRUE(WaitFor([&] { return fs::is_directory(Folder + "databases"); }, 30s));
+    ASSERT_TRUE(WaitFor([&] { return !fs::exists(Folder + "databases/semaphore"); }, 60s));
+    // Files a second start-up would delete if it ran.
     test::WriteText(Folder + "tmp/keep.txt", "keep");
     test::WriteText(Folder + "databases/semaphore", "\n");
 
