@@ -94,6 +94,7 @@ void SearchRunController::BitBtnSearchClick() {
     }
     request.Query = query;
 
+    tab.ResultModel->SetIconSet(m_main.State().Options.ShowIcons);
     tab.ResultModel->Clear();
     tab.PanelFoundFiles->setText(Text(UiText("vCap0600")));
     tab.PanelSelectedFiles->setText(Text(UiText("vCap0610")));
