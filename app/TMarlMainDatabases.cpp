@@ -49,7 +49,8 @@ void TMarlMain::InstallDatabaseButtons() {
         {Index->BitBtnImportDB, &TMarlMain::BitBtnImportDBClick},
     };
     for (const auto& [button, handler] : buttons)
-        connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
+        connect(button, &QPushButton::clicked, this,
+                [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
 }
 
 void TMarlMain::RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty) {

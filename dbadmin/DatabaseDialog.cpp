@@ -221,7 +221,7 @@ void DatabaseDialog::ApplyLanguage() {
 void DatabaseDialog::CheckBoxScheduledUpdatesChange() {
     const bool on = CheckBoxScheduledUpdates->isChecked();
     for (QWidget* w : std::initializer_list<QWidget*>{LabelEvery, LabelStart, EditTimeEvery, ComboBoxTimeEvery,
-                                                       DateTimePickerStartDate, DateTimePickerStartTime})
+                                                      DateTimePickerStartDate, DateTimePickerStartTime})
         w->setEnabled(on);
 }
 

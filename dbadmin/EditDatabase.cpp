@@ -29,8 +29,7 @@ bool ApplyDatabaseEdit(DatabaseEntry& row, const NewDatabaseInput& input, const 
     edited.TimeEvery = std::to_string(input.TimeEvery);
     edited.StartDate = std::to_string(input.StartDate);
     edited.StartTime = std::to_string(input.StartTime);
-    if (FolderListsChanged(oldInclude, oldExclude, edited.Include, edited.Exclude))
-        edited.ID = Trim(diskId(included));
+    if (FolderListsChanged(oldInclude, oldExclude, edited.Include, edited.Exclude)) edited.ID = Trim(diskId(included));
     row = std::move(edited);
     return true;
 }

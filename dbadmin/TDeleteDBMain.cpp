@@ -79,7 +79,8 @@ void TDeleteDBMain::showEvent(QShowEvent* event) {
 void TDeleteDBMain::FormShow() {
     m_row = ChosenDatabaseRow(*m_main.Index);
     if (m_row < 0) return;
-    PanelDelete->setText(QString::fromStdString(m_main.Index->IndexModel->Rows()[static_cast<size_t>(m_row)].NameDatabase));
+    PanelDelete->setText(
+        QString::fromStdString(m_main.Index->IndexModel->Rows()[static_cast<size_t>(m_row)].NameDatabase));
 }
 
 void TDeleteDBMain::BitBtnCancelClick() {

@@ -47,11 +47,13 @@ TEST(EditDatabase, TheIdIsRecomputedOnlyWhenAFolderListChanges) {
     const Case cases[] = {
         {"nothing", [](NewDatabaseInput&) {}, false},
         {"title", [](NewDatabaseInput& in) { in.Title = "Other"; }, false},
-        {"schedule", [](NewDatabaseInput& in) {
+        {"schedule",
+         [](NewDatabaseInput& in) {
              in.Scheduled = true;
              in.Every = "5";
              in.TimeEvery = 3;
-         }, false},
+         },
+         false},
         {"ASCII case of a folder", [](NewDatabaseInput& in) { in.IncludeMemo = "/HOME/anna/music\n/DATA"; }, false},
         {"blanks and blank lines", [](NewDatabaseInput& in) { in.ExcludeMemo = "\n\n  /data/tmp \t\n"; }, false},
         {"folder order", [](NewDatabaseInput& in) { in.IncludeMemo = "/data\n/home/anna/Music"; }, true},

@@ -512,7 +512,8 @@ TEST_F(DatabaseDialogsTest, ExportThenImportBetweenTwoProgramFolders) {
 
     // The imported databases are in the search list and a search finds their entries.
     std::vector<SearchTarget> targets;
-    for (const SearchDbRow& row : Main().Search->SearchDbModel->Rows()) targets.push_back({row.Name, row.NameRealHide, true});
+    for (const SearchDbRow& row : Main().Search->SearchDbModel->Rows())
+        targets.push_back({row.Name, row.NameRealHide, true});
     ASSERT_EQ(targets.size(), 5u);
     SearchRequest request;
     request.Query = "*-file.txt";
