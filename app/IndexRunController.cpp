@@ -254,7 +254,9 @@ void IndexRunController::TimerScheduledTimer() {
 void IndexRunController::StopForClose() {
     const RunState& run = AppRunState();
     if (!run.IndexingActive) return;
-    BitBtnIndexDBClick();  // the "Stop Index" press
+    // The "Stop Index" press, unless all it could do is show the stop-search notice: nothing
+    // may hold up the closing window.
+    if (!run.SearchingActive) BitBtnIndexDBClick();
     if (!run.IndexingActive) return;
     // The press was refused (every row unchecked during a manual run): stop as it would have.
     Toggle();

@@ -193,8 +193,9 @@ void SearchRunController::Reset() {
 
 void SearchRunController::StopForClose() {
     if (!AppRunState().SearchingActive) return;
-    BitBtnSearchClick();  // the "Stop Search" press
-    // Refused (an index marker of another program appeared meanwhile): lower the flag here.
+    // The "Stop Search" press, unless all it could do is show the stop-index notice (a marker of
+    // another program): nothing may hold up the closing window. The flag is lowered either way.
+    if (!IndexMarkerExists(m_main.State().Folders.Databases)) BitBtnSearchClick();
     if (AppRunState().SearchingActive) Reset();
 }
 
