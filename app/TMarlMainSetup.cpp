@@ -17,6 +17,11 @@
 #include "app/Widgets.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
+#include "dbadmin/TDeleteDBMain.h"
+#include "dbadmin/TEditDBMain.h"
+#include "dbadmin/TExportDBMain.h"
+#include "dbadmin/TImporDBMain.h"
+#include "dbadmin/TNewDBMain.h"
 #include "settings/Language.h"
 #include "settings/QtText.h"
 #include "settings/TSetupMain.h"
@@ -84,6 +89,11 @@ void TMarlMain::ApplyLanguageToAll() {
     Help->ApplyLanguage();
     if (m_windows) {
         if (m_windows->Setup) m_windows->Setup->ApplyLanguage();
+        if (m_windows->NewDB) m_windows->NewDB->ApplyLanguage();
+        if (m_windows->EditDB) m_windows->EditDB->ApplyLanguage();
+        if (m_windows->DeleteDB) m_windows->DeleteDB->ApplyLanguage();
+        if (m_windows->ExportDB) m_windows->ExportDB->ApplyLanguage();
+        if (m_windows->ImportDB) m_windows->ImportDB->ApplyLanguage();
         if (m_windows->Version) m_windows->Version->ApplyLanguage();
         for (NoticeDialog* notice : {m_windows->StopIndex, m_windows->StopSearch})
             if (notice) notice->ApplyLanguage();

@@ -126,9 +126,12 @@ TEST_F(LanguageTest, EveryPlaceShowsItsTextFromTheTables) {
         "*.jpg <Canon> <Nikon>",
         "*.* <d:\\test>",
     };
+    // The setup dialog's choices are names of files, fonts and sizes, not texts.
+    const std::regex choices(R"(/Combo(Language|Font|FontSize)#item\d+$)");
     const std::regex marked(R"(^ ?#v(Cap|Hlp)\d{4}# ?$)");
     std::vector<std::string> untranslated;
     for (const auto& [where, text] : texts) {
+        if (std::regex_search(where, choices)) continue;
         if (!std::regex_match(text, marked) && !fixed.count(text)) untranslated.push_back(where + " = " + text);
     }
     EXPECT_EQ(untranslated, std::vector<std::string>{});
