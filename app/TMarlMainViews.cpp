@@ -17,17 +17,18 @@ namespace marl {
 
 void TMarlMain::InstallViews() {
     const std::pair<QPushButton*, int> buttons[] = {
-        {Search->BitBtnSearch, ButtonImage::Search},      {Search->BitBtnAllDB, ButtonImage::SelectAll},
-        {Search->BitBtnNoneDB, ButtonImage::SelectNone},  {Search->BitBtnInverDB, ButtonImage::InvertSelection},
-        {Index->BitBtnNewDB, ButtonImage::NewDatabase},   {Index->BitBtnEditDB, ButtonImage::EditDatabase},
+        {Search->BitBtnSearch, ButtonImage::Search},          {Search->BitBtnAllDB, ButtonImage::SelectAll},
+        {Search->BitBtnNoneDB, ButtonImage::SelectNone},      {Search->BitBtnInverDB, ButtonImage::InvertSelection},
+        {Index->BitBtnNewDB, ButtonImage::NewDatabase},       {Index->BitBtnEditDB, ButtonImage::EditDatabase},
         {Index->BitBtnDeleteDB, ButtonImage::DeleteDatabase}, {Index->BitBtnExportDB, ButtonImage::Export},
-        {Index->BitBtnImportDB, ButtonImage::Import},     {Index->BitBtnIndexDB, ButtonImage::Index},
+        {Index->BitBtnImportDB, ButtonImage::Import},         {Index->BitBtnIndexDB, ButtonImage::Index},
     };
     for (const auto& [button, image] : buttons) SetButtonIcon(button, image);
     for (ListView* list : {Search->VSTSelectFilesINFO, Index->VSTreeView}) list->setIconSize(QSize(16, 16));
 
     ResultActions = new ResultOpenActions(Search->VSTSelectFilesINFO, Search->ResultModel, this);
-    TreeBrowse = new TreeBrowser(*Index, [this] { return m_state.Folders.Databases; }, this);
+    TreeBrowse = new TreeBrowser(
+        *Index, [this] { return m_state.Folders.Databases; }, this);
     SetShowIcons(m_state.Options.ShowIcons);
 }
 

@@ -44,7 +44,8 @@ std::vector<QIcon> LoadSet(const char* group, int count) {
     std::vector<QIcon> icons;
     icons.reserve(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        const QString path = QStringLiteral(":/icons/%1/%2.svg").arg(QLatin1String(group)).arg(i, 2, 10, QLatin1Char('0'));
+        const QString path =
+            QStringLiteral(":/icons/%1/%2.svg").arg(QLatin1String(group)).arg(i, 2, 10, QLatin1Char('0'));
         icons.push_back(LoadIcon(path, {16, 24, 32, 48}));
     }
     return icons;

@@ -14,8 +14,8 @@ namespace {
 constexpr const char* kResultTitleKeys[] = {"vCap0500", "vCap0510", "vCap0520", "vCap0530", "vCap0540", "vCap0550"};
 constexpr const char* kTreeTitleKeys[] = {"vCap1400", "vCap1410", "vCap1420", "vCap1430", "vCap1440", "vCap1450"};
 // Header images of columns 1..6: name, folder, extension, size, modified, database.
-constexpr int kHeaderImages[] = {HeaderImage::Name,     HeaderImage::Folder,   HeaderImage::Extension,
-                                 HeaderImage::Size,     HeaderImage::Modified, HeaderImage::Database};
+constexpr int kHeaderImages[] = {HeaderImage::Name, HeaderImage::Folder,   HeaderImage::Extension,
+                                 HeaderImage::Size, HeaderImage::Modified, HeaderImage::Database};
 
 }  // namespace
 

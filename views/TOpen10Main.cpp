@@ -8,8 +8,7 @@
 
 namespace marl {
 
-TOpen10Main::TOpen10Main(QWidget* parent)
-    : NoticeDialog("TOpen10Main", QString(), QString(), parent) {
+TOpen10Main::TOpen10Main(QWidget* parent) : NoticeDialog("TOpen10Main", QString(), QString(), parent) {
     ApplyLanguage();
     SetButtonIcon(BitBtnOk, ButtonImage::Ok);
     layout()->setSizeConstraint(QLayout::SetFixedSize);

@@ -63,7 +63,8 @@ TreeBrowser::TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFo
     tree->setIconSize(QSize(16, 16));
     tree->setUniformRowHeights(true);
     tree->setExpandsOnDoubleClick(true);
-    tree->viewport()->installEventFilter(this);
+    m_treeViewport = tree->viewport();
+    m_treeViewport->installEventFilter(this);
 
     connect(&tab, &IndexTab::focusedDatabaseChanged, this,
             [this](int row) { RunHandler(m_owner, [&] { ShowDatabaseTree(row); }); });
@@ -89,7 +90,8 @@ const DatabaseEntry* TreeBrowser::FocusedEntry() const {
 void TreeBrowser::ShowDatabaseTree(int row) {
     m_tab.VSTIndexDB->viewport()->update();
     const std::vector<DatabaseEntry>& rows = m_tab.IndexModel->Rows();
-    const DatabaseEntry* entry = row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(row)] : nullptr;
+    const DatabaseEntry* entry =
+        row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(row)] : nullptr;
     // A half-written index is never shown.
     if (entry && AppRunState().IndexingActive && DatabaseBeingWritten(entry->RealName)) {
         EmptyBrowser();
@@ -186,7 +188,8 @@ void TreeBrowser::ApplyLanguage() {
 
 bool TreeBrowser::eventFilter(QObject* watched, QEvent* event) {
     // The tool tip of a node is the folder it stands for.
-    if (watched == m_tab.TreeViewDB->viewport() && event->type() == QEvent::ToolTip) {
+    // The type is tested first: while the tab is being destroyed its viewport still sends events.
+    if (event->type() == QEvent::ToolTip && watched == m_treeViewport) {
         const auto* help = static_cast<QHelpEvent*>(event);
         if (const QTreeWidgetItem* item = m_tab.TreeViewDB->itemAt(help->pos())) {
             const std::string path = NodePath(item);

@@ -52,6 +52,7 @@ private:
     IndexTab& m_tab;
     std::function<std::string()> m_databasesFolder;
     QWidget* m_owner;
+    QObject* m_treeViewport = nullptr;  // compared only, never used after the tab is gone
     bool m_expandToggle = false;
 };
 

@@ -21,8 +21,8 @@
 #include "app/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchTab.h"
-#include "dbadmin/DatabaseListModel.h"
 #include "core/Text.h"
+#include "dbadmin/DatabaseListModel.h"
 #include "views/IconSets.h"
 #include "views/ResultListModel.h"
 #include "views/ResultOpenActions.h"
@@ -58,8 +58,10 @@ protected:
         fs::create_directories(Records());
         WriteText(Folder + "bin/xdg-open",
                   "#!/bin/sh\n"
-                  "r=\"" + Records() + "$$\"\n"
-                  "printf '%s|%s' \"$#\" \"$1\" > \"$r.tmp\" && /bin/mv \"$r.tmp\" \"$r\"\n");
+                  "r=\"" +
+                      Records() +
+                      "$$\"\n"
+                      "printf '%s|%s' \"$#\" \"$1\" > \"$r.tmp\" && /bin/mv \"$r.tmp\" \"$r\"\n");
         fs::permissions(Folder + "bin/xdg-open", fs::perms::owner_all);
         ::setenv("PATH", (Folder + "bin:" + m_savedPath).c_str(), 1);
 
@@ -167,8 +169,9 @@ TEST_F(ResultViewsTest, RowsShowTheirFileTypeIconsWhileShowIconsIsOn) {
         int Icon;  // index into ListIconSet, -1 none
     };
     const Case cases[] = {
-        {"REPORT.PDF", 'a', 23},  {"music.mp3", 'f', 0}, {"clip.mp4", 'A', 12}, {"notes", 'A', 2},
-        {"letter.docx", 'a', 21}, {"strings.lng", 'a', 1}, {"Setup.EXE", 'A', 3}, {"Linked.EXE", 'F', 2}, {".profile", 'a', 1},
+        {"REPORT.PDF", 'a', 23}, {"music.mp3", 'f', 0},    {"clip.mp4", 'A', 12},
+        {"notes", 'A', 2},       {"letter.docx", 'a', 21}, {"strings.lng", 'a', 1},
+        {"Setup.EXE", 'A', 3},   {"Linked.EXE", 'F', 2},   {".profile", 'a', 1},
     };
     std::vector<ResultRecord> rows;
     for (const Case& c : cases) rows.push_back(MakeRow("/data/", c.Name, c.Type));
@@ -219,7 +222,19 @@ TEST_F(ResultViewsTest, ListHeadersShowTheirColumnImages) {
         {"tree files", treeFiles, {{0, 11}, {1, 3}, {3, 5}, {9, -1}}},
         {"databases",
          databases,
-         {{0, -1}, {2, -1}, {3, 0}, {4, 6}, {5, 7}, {6, 3}, {7, 4}, {8, 8}, {9, 1}, {10, 9}, {11, -1}, {20, 10}, {21, -1}}},
+         {{0, -1},
+          {2, -1},
+          {3, 0},
+          {4, 6},
+          {5, 7},
+          {6, 3},
+          {7, 4},
+          {8, 8},
+          {9, 1},
+          {10, 9},
+          {11, -1},
+          {20, 10},
+          {21, -1}}},
     };
     for (const Case& c : cases) {
         for (const auto& [column, image] : c.ColumnImages) {
