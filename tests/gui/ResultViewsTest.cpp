@@ -320,6 +320,15 @@ TEST_F(ResultViewsTest, MenuOpensAtMostTenRowsAndShowsTheNoticeBeyond) {
     Actions()->MenuItemOpenFile->trigger();
     EXPECT_EQ(WaitOpened(1), (std::vector<std::string>{"1|" + Files + "f10.txt"}));
     EXPECT_EQ(dialogs.Opened.size(), 2u);
+
+    // Without xdg-open a folder cannot be opened: one error dialog ends the loop.
+    ClearRecords();
+    const std::string empty = Folder + "nobin";
+    fs::create_directories(empty);
+    ::setenv("PATH", empty.c_str(), 1);
+    Actions()->MenuItemOpenFolder->trigger();
+    EXPECT_EQ(dialogs.Opened, (std::vector<std::string>{"TOpen10Main", "TOpen10Main", "ErrorDialog"}));
+    EXPECT_TRUE(Opened().empty());
 }
 
 TEST_F(ResultViewsTest, ContextMenuOnTheShownColumnsOnly) {
