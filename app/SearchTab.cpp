@@ -276,10 +276,11 @@ void SearchTab::BuildTextPanel() {
     CheckCase->setEnabled(false);
     CheckWhole = MakeCheck("CheckWhole", "Whole Words Only", page);
     CheckWhole->setEnabled(false);
-    grid->addWidget(CheckText, 0, 0, 1, 2);
-    grid->addWidget(ComboTypeYourContent, 1, 0, 1, 2);
+    // One check box per row: translated captions are often too long to share the pane's width.
+    grid->addWidget(CheckText, 0, 0);
+    grid->addWidget(ComboTypeYourContent, 1, 0);
     grid->addWidget(CheckCase, 2, 0);
-    grid->addWidget(CheckWhole, 2, 1);
+    grid->addWidget(CheckWhole, 3, 0);
 
     connect(CheckText, &QCheckBox::toggled, this, &SearchTab::CheckTextChange);
     ComboTypeYourContent->lineEdit()->installEventFilter(this);
