@@ -126,8 +126,12 @@ int CompareResults(const ResultRecord& a, const ResultRecord& b, int column) {
 
 namespace {
 
+// Rows of a sort below which its pump is never called, and rows moved between two calls.
+constexpr std::size_t kRowsPerPump = 65536;
+
 // Rearranges rows so that new row j is old row order[j], following the permutation's cycles.
-void ApplyOrder(std::vector<ResultRecord>& rows, std::vector<std::uint32_t>& order) {
+void ApplyOrder(std::vector<ResultRecord>& rows, std::vector<std::uint32_t>& order, const SortPump& pump) {
+    std::size_t untilPump = kRowsPerPump;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         if (order[i] == i) continue;
         ResultRecord held = std::move(rows[i]);
@@ -137,6 +141,10 @@ void ApplyOrder(std::vector<ResultRecord>& rows, std::vector<std::uint32_t>& ord
             rows[j] = std::move(rows[k]);
             order[j] = static_cast<std::uint32_t>(j);
             j = k;
+            if (pump && --untilPump == 0) {
+                pump();
+                untilPump = kRowsPerPump;
+            }
         }
         rows[j] = std::move(held);
         order[j] = static_cast<std::uint32_t>(j);
@@ -154,10 +162,30 @@ std::vector<std::uint32_t> SortedOrder(const std::vector<Key>& keys, bool ascend
     return order;
 }
 
+// Stable order of row numbers by rank in linear time (ranks are below `rankCount`): a counting
+// sort, which keeps equal ranks in row order in both directions as SortedOrder does.
+std::vector<std::uint32_t> OrderByRank(const std::vector<std::uint32_t>& ranks, std::uint32_t rankCount,
+                                       bool ascending) {
+    std::vector<std::uint32_t> start(static_cast<std::size_t>(rankCount) + 1, 0);
+    for (std::uint32_t r : ranks) ++start[ascending ? r : rankCount - 1 - r];
+    std::uint32_t sum = 0;
+    for (std::uint32_t& n : start) {
+        const std::uint32_t count = n;
+        n = sum;
+        sum += count;
+    }
+    std::vector<std::uint32_t> order(ranks.size());
+    for (std::size_t i = 0; i < ranks.size(); ++i) {
+        const std::uint32_t r = ranks[i];
+        order[start[ascending ? r : rankCount - 1 - r]++] = static_cast<std::uint32_t>(i);
+    }
+    return order;
+}
+
 // Replaces each text key by its rank among the distinct keys (keys that compare equal share a
 // rank). Extensions, folders and database titles repeat a lot, so the expensive text comparison
 // runs over the few distinct keys only and the rows are then sorted by small integers.
-std::vector<std::uint32_t> RankTexts(const std::vector<std::string_view>& keys) {
+std::vector<std::uint32_t> RankTexts(const std::vector<std::string_view>& keys, std::uint32_t& rankCount) {
     std::unordered_map<std::string_view, std::uint32_t> ids;
     std::vector<std::string_view> distinct;
     std::vector<std::uint32_t> ranks(keys.size());
@@ -178,12 +206,16 @@ std::vector<std::uint32_t> RankTexts(const std::vector<std::string_view>& keys) 
         rankOfId[byText[j]] = rank;
     }
     for (std::uint32_t& r : ranks) r = rankOfId[r];
+    rankCount = byText.empty() ? 0 : rank + 1;
     return ranks;
 }
 
 }  // namespace
 
-void ResultList::Sort(int column, bool ascending) {
+void ResultList::Sort(int column, bool ascending, const SortPump& pumpGiven) {
+    // Short sorts end soon enough without any.
+    const SortPump noPump;
+    const SortPump& pump = Rows.size() >= kRowsPerPump ? pumpGiven : noPump;
     const std::string folderText = FolderExtensionText();
     if (Rows.size() > std::numeric_limits<std::uint32_t>::max()) {
         std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {
@@ -208,19 +240,23 @@ void ResultList::Sort(int column, bool ascending) {
                            : column == ResultField::Database  ? std::string_view(OrEmpty(r.Database))
                                                               : ExtensionKey(r, folderText));
         }
+        if (pump) pump();
         if (column == ResultField::Name) {
             order = SortedOrder(keys, ascending, [](std::string_view a, std::string_view b) {
                 return CompareTextIgnoreAsciiCase(a, b) < 0;
             });
         } else {
-            std::vector<std::uint32_t> ranks = RankTexts(keys);
+            std::uint32_t rankCount = 0;
+            std::vector<std::uint32_t> ranks = RankTexts(keys, rankCount);
             keys = {};
-            order = SortedOrder(ranks, ascending, std::less<std::uint32_t>());
+            if (pump) pump();
+            order = OrderByRank(ranks, rankCount, ascending);
         }
     } else {
         return;  // every row compares equal: a stable sort keeps the order
     }
-    ApplyOrder(Rows, order);
+    if (pump) pump();
+    ApplyOrder(Rows, order, pump);
 }
 
 }  // namespace marl

@@ -5,6 +5,7 @@
 // locale change shows up the next time a cell is drawn.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,6 +70,10 @@ int CompareTextIgnoreAsciiCase(std::string_view a, std::string_view b);
 // compares equal. Result -1, 0 or 1.
 int CompareResults(const ResultRecord& a, const ResultRecord& b, int column);
 
+// Called now and then during a long sort, so that a caller on the interface thread can process
+// events; the rows must not be touched until the sort returns.
+using SortPump = std::function<void()>;
+
 // The rows of one result list.
 struct ResultList {
     std::vector<ResultRecord> Rows;
@@ -76,7 +81,9 @@ struct ResultList {
     void Clear() { Rows.clear(); }
     std::size_t Size() const { return Rows.size(); }
     // Stable sort by a column as CompareResults orders it; descending reverses the order.
-    void Sort(int column, bool ascending = true);
+    // `pump`, when given, is called between the phases of a sort of at least 65,536 rows and
+    // every 65,536 rows moved.
+    void Sort(int column, bool ascending = true, const SortPump& pump = {});
 };
 
 }  // namespace marl

@@ -280,10 +280,11 @@ SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<Se
         }
     } catch (...) {
         if (current < targets.size()) status(current, StatusCode::Stopped);
-        results.Sort(ResultField::Extension);
+        results.Sort(ResultField::Extension, true, hooks.Pump);
         throw;
     }
-    results.Sort(ResultField::Extension);
+    // A million hits take a while to sort: the caller keeps processing events meanwhile.
+    results.Sort(ResultField::Extension, true, hooks.Pump);
     outcome.Found = runner.Found();
     outcome.Stopped = runner.Stopped();
     outcome.ElapsedMs =

@@ -39,7 +39,8 @@ struct SearchRequest {
 
 struct SearchHooks {
     // Lets the caller process pending events; called once at the start, at most every
-    // PumpIntervalMs while reading, and once before every content test.
+    // PumpIntervalMs while reading, once before every content test, and now and then while
+    // many hits are sorted at the end.
     std::function<void()> Pump;
     // Status code of target i: "01" (or "" for an unchecked row) at the start, then "02"
     // Searching, "03" Stopped, "04" Finish.

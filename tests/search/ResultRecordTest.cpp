@@ -122,5 +122,31 @@ TEST(ResultRecord, CompareByColumn) {
     EXPECT_EQ(order, "51423");
 }
 
+// A large sort calls its pump between its phases and while it moves rows, and still orders
+// the rows, ties in their previous order.
+TEST(ResultRecord, LargeSortPumpsAndStaysStable) {
+    ResetLang();
+    const char* const names[] = {"a.txt", "b", "c.jpg", "d.TXT", "e.pdf", "dir"};
+    ResultList list;
+    for (int i = 0; i < 200000; ++i) {
+        const int k = (i * 7) % 6;
+        list.Rows.push_back(Row(std::to_string(i) + names[k], k == 5 ? 'f' : 'a', i));  // size = position
+    }
+    for (bool ascending : {true, false}) {
+        int pumps = 0;
+        list.Sort(ResultField::Extension, ascending, [&] { ++pumps; });
+        EXPECT_GE(pumps, 3 + 1);  // three phase ends, and far more than 65,536 rows moved
+        for (size_t i = 1; i < list.Rows.size(); ++i) {
+            const ResultRecord& a = list.Rows[i - 1];
+            const ResultRecord& b = list.Rows[i];
+            const int c = CompareResults(a, b, ResultField::Extension);
+            ASSERT_LE(ascending ? c : -c, 0) << i;
+            if (c == 0) {
+                ASSERT_LT(a.Size, b.Size) << i;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace marl
