@@ -216,6 +216,7 @@ void ResultList::Sort(int column, bool ascending, const SortPump& pumpGiven) {
     // Short sorts end soon enough without any.
     const SortPump noPump;
     const SortPump& pump = Rows.size() >= kRowsPerPump ? pumpGiven : noPump;
+    if (pump) pump();  // the caller may have worked a while before the sort began
     const std::string folderText = FolderExtensionText();
     if (Rows.size() > std::numeric_limits<std::uint32_t>::max()) {
         std::stable_sort(Rows.begin(), Rows.end(), [&](const ResultRecord& a, const ResultRecord& b) {

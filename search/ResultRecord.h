@@ -81,8 +81,8 @@ struct ResultList {
     void Clear() { Rows.clear(); }
     std::size_t Size() const { return Rows.size(); }
     // Stable sort by a column as CompareResults orders it; descending reverses the order.
-    // `pump`, when given, is called between the phases of a sort of at least 65,536 rows and
-    // every 65,536 rows moved.
+    // `pump`, when given, is called at the start and between the phases of a sort of at least
+    // 65,536 rows, and every 65,536 rows moved.
     void Sort(int column, bool ascending = true, const SortPump& pump = {});
 };
 

@@ -135,7 +135,7 @@ TEST(ResultRecord, LargeSortPumpsAndStaysStable) {
     for (bool ascending : {true, false}) {
         int pumps = 0;
         list.Sort(ResultField::Extension, ascending, [&] { ++pumps; });
-        EXPECT_GE(pumps, 3 + 1);  // three phase ends, and far more than 65,536 rows moved
+        EXPECT_GE(pumps, 4 + 1);  // start, three phase ends, and far more than 65,536 rows moved
         for (size_t i = 1; i < list.Rows.size(); ++i) {
             const ResultRecord& a = list.Rows[i - 1];
             const ResultRecord& b = list.Rows[i];
