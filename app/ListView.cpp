@@ -48,10 +48,10 @@ void ListView::SetColumns(const std::vector<ColumnSpec>& columns) {
     m_columns = columns;
     QHeaderView* header = horizontalHeader();
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
-        const ColumnSpec& spec = columns[static_cast<size_t>(c)];
-        if (spec.Width > 0) header->resizeSection(c, spec.Width);
-        if (spec.MinWidth >= 0 && spec.MinWidth == spec.MaxWidth) header->setSectionResizeMode(c, QHeaderView::Fixed);
-        header->setSectionHidden(c, !spec.Shown);
+        const ColumnSpec& layout = columns[static_cast<size_t>(c)];
+        if (layout.Width > 0) header->resizeSection(c, layout.Width);
+        if (layout.MinWidth >= 0 && layout.MinWidth == layout.MaxWidth) header->setSectionResizeMode(c, QHeaderView::Fixed);
+        header->setSectionHidden(c, !layout.Shown);
     }
 }
 
@@ -136,10 +136,10 @@ int ListView::SelectedRowCount() const {
 
 void ListView::OnSectionResized(int column, int, int newSize) {
     if (column < 0 || column >= static_cast<int>(m_columns.size())) return;
-    const ColumnSpec& spec = m_columns[static_cast<size_t>(column)];
+    const ColumnSpec& layout = m_columns[static_cast<size_t>(column)];
     int limited = newSize;
-    if (spec.MinWidth >= 0) limited = std::max(limited, spec.MinWidth);
-    if (spec.MaxWidth >= 0) limited = std::min(limited, spec.MaxWidth);
+    if (layout.MinWidth >= 0) limited = std::max(limited, layout.MinWidth);
+    if (layout.MaxWidth >= 0) limited = std::min(limited, layout.MaxWidth);
     // Hidden columns report size 0; their designed limits apply only while shown.
     if (limited != newSize && !horizontalHeader()->isSectionHidden(column))
         horizontalHeader()->resizeSection(column, limited);
