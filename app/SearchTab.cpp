@@ -140,6 +140,7 @@ QWidget* SearchTab::BuildSearchBar() {
     ComboBoxTypeSearch->setCurrentIndex(0);
 
     // Enter in the query box presses the search button (see eventFilter).
+    ComboTypeYourSearch->installEventFilter(this);
     ComboTypeYourSearch->lineEdit()->installEventFilter(this);
 
     PanelMainSearch->SetRule([this](QSize size) {
@@ -283,6 +284,7 @@ void SearchTab::BuildTextPanel() {
     grid->addWidget(CheckWhole, 3, 0);
 
     connect(CheckText, &QCheckBox::toggled, this, &SearchTab::CheckTextChange);
+    ComboTypeYourContent->installEventFilter(this);
     ComboTypeYourContent->lineEdit()->installEventFilter(this);
 }
 
@@ -407,10 +409,11 @@ void SearchTab::SetGridLines(bool on) {
 
 bool SearchTab::eventFilter(QObject* watched, QEvent* event) {
     if (watched == SplitterSearch && event->type() == QEvent::Show) m_splitterShown = true;
-    // Enter in the query or content box presses the search button once. The key is taken here:
-    // the line edit passes an Enter it has signalled on to its combo box, which hands it back
-    // to the line edit, so a press would otherwise count twice.
-    const bool box = watched == ComboTypeYourSearch->lineEdit() || watched == ComboTypeYourContent->lineEdit();
+    // Enter in the query or content box presses the search button once. The key is taken where
+    // it arrives: at the combo box, which holds the focus and hands keys on to its line edit, or
+    // at the line edit itself, which would pass an Enter back to the combo box and so get it twice.
+    const bool box = watched == ComboTypeYourSearch || watched == ComboTypeYourSearch->lineEdit() ||
+                     watched == ComboTypeYourContent || watched == ComboTypeYourContent->lineEdit();
     if (box && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -139,7 +139,7 @@ protected:
     void ClickIndex() { Main().Index->BitBtnIndexDB->click(); }
     void Search(const std::string& query) {
         Main().Search->ComboTypeYourSearch->setEditText(QString::fromStdString(query));
-        QTest::keyClick(Main().Search->ComboTypeYourSearch->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(Main().Search->ComboTypeYourSearch, Qt::Key_Return);
     }
     std::vector<std::string> SearchStatuses() {
         std::vector<std::string> texts;
@@ -422,6 +422,29 @@ TEST_F(RunsTest, SearchFillsTheResultListSortedByExtension) {
     EXPECT_EQ(Str(Main().Search->PanelFoundFiles->text()), " Found: 1");
 }
 
+TEST_F(RunsTest, EnterInTheQueryAndContentBoxesPressesSearchOnce) {
+    Start({});
+    SearchTab& tab = *Main().Search;
+    tab.CheckText->setChecked(true);
+    // The key reaches the combo box, which holds the focus, or its line edit directly.
+    QWidget* const targets[] = {tab.ComboTypeYourSearch, tab.ComboTypeYourSearch->lineEdit(), tab.ComboTypeYourContent,
+                                tab.ComboTypeYourContent->lineEdit()};
+    for (QWidget* target : targets) {
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+            int clicks = 0;
+            QMetaObject::Connection counter =
+                QObject::connect(tab.BitBtnSearch, &QPushButton::clicked, [&] { ++clicks; });
+            QTest::keyClick(target, key);
+            QObject::disconnect(counter);
+            EXPECT_EQ(clicks, 1) << Str(target->objectName()) << " " << Str(target->metaObject()->className());
+        }
+    }
+    // Other keys type as usual.
+    tab.ComboTypeYourSearch->setEditText("");
+    QTest::keyClicks(tab.ComboTypeYourSearch, "ab");
+    EXPECT_EQ(Str(tab.ComboTypeYourSearch->currentText()), "ab");
+}
+
 TEST_F(RunsTest, SearchFiltersComeFromTheWidgets) {
     const std::string docs = Tree("docs");
     struct File {
@@ -505,7 +528,7 @@ TEST_F(RunsTest, SearchStopDuringTheSecondOfThreeDatabases) {
         sawRunning = AppRunState().SearchingActive && Str(tab.BitBtnSearch->text()) == "Stop Search" &&
                      Main().StatusHelp->ProgressBarSearch->IsActive() && tab.ResultModel->rowCount() == 0;
         // Enter in the content box presses the button too, which stops the run.
-        QTest::keyClick(tab.ComboTypeYourContent->lineEdit(), Qt::Key_Return);
+        QTest::keyClick(tab.ComboTypeYourContent, Qt::Key_Return);
     });
     Search("hit*");
 
