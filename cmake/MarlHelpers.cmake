@@ -35,6 +35,7 @@ function(marl_add_test name)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_compile_definitions(${name} PRIVATE MARL_TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data"
+                                             MARL_FUZZ_FINDINGS_DIR="${CMAKE_SOURCE_DIR}/tests/fuzz/findings"
                                              MARL_BIN_DIR="${MARL_BIN_DIR}")
   marl_warnings(${name})
   set(env "")
