@@ -12,7 +12,9 @@ namespace marl {
 // Item index of the mode list.
 enum class SearchMode : int { Full = 0, Classic = 1, Fuzzy = 2, Sensitive = 3 };
 
-inline constexpr std::string_view kGroupEnd = "[/~/]";
+// It starts with a blank, which no term can (every term is trimmed or wrapped in "*"), so a
+// typed "[/~/]" stays a word and never ends a group.
+inline constexpr std::string_view kGroupEnd = " [/~/]";
 
 struct ParsedQuery {
     std::vector<std::string> NameTerms;    // per group: at least one term, then kGroupEnd

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/Text.h"
 #include "search/Query.h"
 
 namespace marl {
@@ -55,6 +57,27 @@ TEST(Query, ParseQueryTable) {
         EXPECT_EQ(q.FolderTerms, c.folderTerms) << Show(q.FolderTerms);
         EXPECT_EQ(q.HasFolderTerms, c.hasFolderTerms);
     }
+}
+
+// Found by fuzzing: a typed word equal to the group-end marker opened a section of its own, so the
+// term lists no longer held one section per OR group.
+TEST(Query, TypedGroupEndMarkerStaysAWord) {
+    const std::string typed = ReadFileBytes(std::string(MARL_FUZZ_FINDINGS_DIR) + "/query/group-end-marker");
+    auto sections = [](const Terms& t) { return std::count(t.begin(), t.end(), E); };
+    for (int m = 0; m <= 3; ++m) {
+        SCOPED_TRACE("mode " + std::to_string(m));
+        const ParsedQuery q = ParseQuery(typed, static_cast<SearchMode>(m));
+        EXPECT_EQ(sections(q.NameTerms), 1) << Show(q.NameTerms);
+        EXPECT_EQ(sections(q.FolderTerms), 1) << Show(q.FolderTerms);
+    }
+    const ParsedQuery q = ParseQuery("a " + typed + " <" + typed + "> // b", SearchMode::Classic);
+    EXPECT_EQ(q.NameTerms, (Terms{"a", typed, E, "b", E})) << Show(q.NameTerms);
+    EXPECT_EQ(q.FolderTerms, (Terms{typed, E, E})) << Show(q.FolderTerms);
+    EXPECT_EQ(sections(q.NameTerms), 2);
+    EXPECT_EQ(sections(q.FolderTerms), 2);
+    const Terms content = ParseContent(typed + " // x");
+    EXPECT_EQ(content, (Terms{typed, E, "x", E})) << Show(content);
+    EXPECT_EQ(sections(content), 2);
 }
 
 TEST(Query, ParseContentTable) {

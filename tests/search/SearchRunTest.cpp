@@ -102,6 +102,20 @@ TEST_F(SearchRunTest, FolderTermsUseUnicodeUpperCase) {
     EXPECT_EQ(HitList(), (Hits{"b@/m/system32/"}));
 }
 
+// A typed "[/~/]" is a word like any other. No entry name holds a "/", so a group needing it finds
+// nothing; as a folder term it is found in a folder path. (It once read as the end of a group: the
+// first query then matched every name, the second read past the folder terms.)
+TEST_F(SearchRunTest, TypedGroupEndMarkerIsAnOrdinaryWord) {
+    WriteDb("db", {"/home/u/", "/home/u/[/~/]/"},
+            FileLine(0, "notes.txt", 'a', 1, 1700000000) + FileLine(1, "a.txt", 'a', 1, 1700000000));
+    Run(Query("nomatch [/~/]"));
+    EXPECT_EQ(HitList(), Hits{});
+    Run(Query("nomatch [/~/] <home>"));
+    EXPECT_EQ(HitList(), Hits{});
+    Run(Query("*.txt <[/~/]>"));
+    EXPECT_EQ(HitList(), (Hits{"a.txt@/home/u/[/~/]/"}));
+}
+
 TEST_F(SearchRunTest, DateAndSizeFilters) {
     const std::int64_t day = ToLocalUnixSeconds({2023, 5, 10, 0, 0, 0});
     WriteDb("db", {"/d/"},
