@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "core/CatalogueStore.h"
 #include "core/ProgramFolders.h"
 
 namespace marl {
@@ -30,6 +31,7 @@ struct AppState {
     std::string ProgramFolder;  // where the executable lives; ends with "/"
     ProgramFolders Folders;     // filled at start-up; Databases may move with the settings
     AppOptions Options;
+    CatalogueStore Catalogue;  // the one way the windows read and change Databases.ini
 
     std::string SettingsPath() const { return Folders.Program + kSettingsFileName; }
 };

@@ -7,6 +7,7 @@
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QGuiApplication>
+#include <QItemSelectionModel>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/AppState.h"
 #include "app/HelpBar.h"
@@ -34,6 +38,7 @@
 #include "app/TAboutMain.h"
 #include "app/Widgets.h"
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/IndexFiles.h"
 #include "core/RunState.h"
 #include "core/Text.h"
@@ -73,6 +78,24 @@ private:
     DatabaseListModel* m_index;
     SearchDbListModel* m_search;
 };
+
+// Selects again the rows of the given RealNames and makes the named one current.
+void RestoreSelection(ListView* list, const std::vector<DatabaseEntry>& rows,
+                      const std::unordered_set<std::string>& selected, const std::string& currentName) {
+    QItemSelectionModel* selection = list->selectionModel();
+    if (!selection) return;
+    QAbstractItemModel* model = list->model();
+    QItemSelection items;
+    int currentRow = -1;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = static_cast<int>(i);
+        if (selected.count(rows[i].RealName) != 0)
+            items.select(model->index(r, 0), model->index(r, model->columnCount() - 1));
+        if (!currentName.empty() && rows[i].RealName == currentName) currentRow = r;
+    }
+    if (currentRow >= 0) selection->setCurrentIndex(model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    selection->select(items, QItemSelectionModel::ClearAndSelect);
+}
 
 }  // namespace
 
@@ -133,7 +156,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     // Sorting the database list would move the rows an index run walks.
     Index->VSTIndexDB->SetClickGuard([this] {
         if (!AppRunState().IndexingActive) return true;
-        if (m_windows && m_windows->StopIndex) ShowModal(*m_windows->StopIndex);
+        if (m_windows && m_windows->StopIndex) OpenModal(*m_windows->StopIndex);
         return false;
     });
     BindHelpTexts();
@@ -247,18 +270,77 @@ void TMarlMain::PageControl1Change(int tab) {
 }
 
 void TMarlMain::ReadDataBases() {
+    CatalogueStore& store = m_state.Catalogue;
+    if (store.Folder() != m_state.Folders.Databases) store.SetFolder(m_state.Folders.Databases);
     ListsReset reset(Index->IndexModel, Search->SearchDbModel);
-    marl::ReadDataBases(m_state.Folders.Databases, Index->IndexModel->Rows(), Search->SearchDbModel->Rows());
+    store.Load(Index->IndexModel->Rows(), Search->SearchDbModel->Rows());
 }
 
 void TMarlMain::WriteDataBases() {
-    // Only the search list is rebuilt; the database list keeps its rows and focus.
+    CatalogueStore& store = m_state.Catalogue;
+    if (store.Folder() != m_state.Folders.Databases) store.SetFolder(m_state.Folders.Databases);
+    std::vector<DatabaseEntry> merged = store.Save(Index->IndexModel->Rows());
+    // During an index run the run walks the list by position, so rows another program added
+    // join the list when the run has ended.
+    if (AppRunState().IndexingActive) {
+        Search->SearchDbModel->BeginReset();
+        RebuildSearchRows(Index->IndexModel->Rows(), Search->SearchDbModel->Rows());
+        Search->SearchDbModel->EndReset();
+        return;
+    }
+    AdoptCatalogue(std::move(merged));
+}
+
+void TMarlMain::RefreshCatalogue() {
+    const RunState& run = AppRunState();
+    if (run.IndexingActive || run.SearchingActive || run.DialogOpen || !run.WriterIdle) return;
+    CatalogueStore& store = m_state.Catalogue;
+    if (store.Folder() != m_state.Folders.Databases || !store.ChangedOnDisk()) return;
+    AdoptCatalogue(store.Refresh(Index->IndexModel->Rows()));
+}
+
+void TMarlMain::AdoptCatalogue(std::vector<DatabaseEntry> merged) {
+    std::vector<DatabaseEntry>& rows = Index->IndexModel->Rows();
+    // What only the window knows of a row (its status, its place in a scheduled run) stays.
+    std::unordered_map<std::string, const DatabaseEntry*> known;
+    for (const DatabaseEntry& row : rows) known.emplace(row.RealName, &row);
+    for (DatabaseEntry& row : merged) {
+        auto it = known.find(row.RealName);
+        if (it == known.end()) continue;
+        row.Status = it->second->Status;
+        row.TypeStatus = it->second->TypeStatus;
+        row.SheduledRun = it->second->SheduledRun;
+    }
+    const bool sameRows = std::equal(rows.begin(), rows.end(), merged.begin(), merged.end(),
+                                     [](const DatabaseEntry& a, const DatabaseEntry& b) { return a.RealName == b.RealName; });
+    if (sameRows) {
+        // Row by row, so that a run further down the call stack keeps a valid reference to its row.
+        for (size_t i = 0; i < rows.size(); ++i) rows[i] = std::move(merged[i]);
+        Index->IndexModel->RowsChanged();
+    } else if (!AppRunState().WriterIdle) {
+        // A stopped run is still unwinding below this call and holds its row: the rows that
+        // came or went elsewhere join the list at the next refresh.
+        m_state.Catalogue.ForgetStamp();
+        return;
+    } else {
+        ListView* list = Index->VSTIndexDB;
+        std::unordered_set<std::string> selected;
+        for (const auto& [first, last] : list->SelectedRowSpans())
+            for (int r = first; r <= last; ++r) selected.insert(rows[static_cast<size_t>(r)].RealName);
+        const QModelIndex current = list->currentIndex();
+        const std::string currentName =
+            current.isValid() ? rows[static_cast<size_t>(current.row())].RealName : std::string();
+        {
+            ListsReset reset(Index->IndexModel, Search->SearchDbModel);
+            rows = std::move(merged);
+            RebuildSearchRows(rows, Search->SearchDbModel->Rows());
+        }
+        RestoreSelection(list, rows, selected, currentName);
+        return;
+    }
     Search->SearchDbModel->BeginReset();
-    struct End {
-        SearchDbListModel* Model;
-        ~End() { Model->EndReset(); }
-    } end{Search->SearchDbModel};
-    marl::WriteDataBases(m_state.Folders.Databases, Index->IndexModel->Rows(), Search->SearchDbModel->Rows());
+    RebuildSearchRows(rows, Search->SearchDbModel->Rows());
+    Search->SearchDbModel->EndReset();
 }
 
 void TMarlMain::DatabasesFolderCheck() {
@@ -277,10 +359,10 @@ bool TMarlMain::BusyGuard() {
         case BusyVerdict::Proceed:
             return true;
         case BusyVerdict::StopIndex:
-            if (m_windows && m_windows->StopIndex) ShowModal(*m_windows->StopIndex);
+            if (m_windows && m_windows->StopIndex) OpenModal(*m_windows->StopIndex);
             return false;
         case BusyVerdict::StopSearch:
-            if (m_windows && m_windows->StopSearch) ShowModal(*m_windows->StopSearch);
+            if (m_windows && m_windows->StopSearch) OpenModal(*m_windows->StopSearch);
             return false;
     }
     return false;
@@ -293,7 +375,7 @@ void TMarlMain::StaticTextSetupClick() {
 }
 
 void TMarlMain::StaticTextAboutClick() {
-    if (m_windows && m_windows->About) ShowModal(*m_windows->About);
+    if (m_windows && m_windows->About) OpenModal(*m_windows->About);
 }
 
 void TMarlMain::TrayIconClick() {

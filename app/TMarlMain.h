@@ -18,6 +18,7 @@ class QTimer;
 namespace marl {
 
 struct AppState;
+struct DatabaseEntry;
 struct IniSettings;
 class ClickLabel;
 class HelpBar;
@@ -77,8 +78,13 @@ public:
     AppWindows* Windows() const { return m_windows; }
 
     // Catalogue: both database lists are loaded from / written to Databases.ini.
+    // Writing is a locked transaction that keeps what other programs changed meanwhile; the
+    // lists then show the catalogue as the file holds it.
     void ReadDataBases();
     void WriteDataBases();
+    // Re-reads the catalogue when another program changed it, keeping this window's unsaved
+    // changes, check marks, statuses and selection. Does nothing while a run or dialog is busy.
+    void RefreshCatalogue();
     // Settings: readINI applies marl.ini to the windows; readINICheckDB only the tick
     // letters of the two database lists; WriteIni collects everything from the widgets.
     void readINI();
@@ -160,6 +166,9 @@ private:
     void InstallViews();
     void InstallDatabaseButtons();
     void RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty);
+    void AdoptCatalogue(std::vector<DatabaseEntry> merged);
+    // The settings of one line of marl.ini (the column keys excepted, see readINI).
+    void ApplyIniSettings(const IniSettings& ini);
     void ApplyIniWindow(const IniSettings& ini);
     void ApplyIniColumns(const IniSettings& ini);
     void ApplyIniSwitches(const IniSettings& ini);

@@ -65,23 +65,27 @@ void TMarlMain::RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty) {
 
 void TMarlMain::BitBtnNewDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->NewDB) return;
+    RefreshCatalogue();
     RunCatalogueDialog(*m_windows->NewDB, true);
 }
 
 void TMarlMain::BitBtnEditDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->EditDB) return;
+    RefreshCatalogue();
     if (Index->VSTIndexDB->SelectedRowCount() == 0) return;
     RunCatalogueDialog(*m_windows->EditDB, true);
 }
 
 void TMarlMain::BitBtnDeleteDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->DeleteDB) return;
+    RefreshCatalogue();
     if (Index->VSTIndexDB->SelectedRowCount() == 0) return;
     RunCatalogueDialog(*m_windows->DeleteDB, true);
 }
 
 void TMarlMain::BitBtnExportDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->ExportDB) return;
+    RefreshCatalogue();
     if (Index->IndexModel->Rows().empty()) return;
     m_windows->ExportDB->FillFrom(Index->IndexModel->Rows());
     RunCatalogueDialog(*m_windows->ExportDB, false);
@@ -89,8 +93,9 @@ void TMarlMain::BitBtnExportDBClick() {
 
 void TMarlMain::BitBtnImportDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->ImportDB) return;
-    // The import writes the catalogue itself.
-    RunCatalogueDialog(*m_windows->ImportDB, false);
+    RefreshCatalogue();
+    // The import writes its rows itself; the list is then merged with the file.
+    RunCatalogueDialog(*m_windows->ImportDB, true);
 }
 
 }  // namespace marl

@@ -27,6 +27,7 @@ void TMarlMain::InstallRuns() {
 }
 
 void TMarlMain::BitBtnIndexDBClick() {
+    RefreshCatalogue();
     IndexRuns->BitBtnIndexDBClick();
 }
 
@@ -35,10 +36,12 @@ void TMarlMain::TimerIndexTimer() {
 }
 
 void TMarlMain::TimerScheduledTimer() {
+    RefreshCatalogue();
     IndexRuns->TimerScheduledTimer();
 }
 
 void TMarlMain::BitBtnSearchClick() {
+    RefreshCatalogue();
     SearchRuns->BitBtnSearchClick();
 }
 

@@ -5,6 +5,7 @@
 
 #include "cli/CliCommon.h"
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Format.h"
 #include "core/Text.h"
 #include "dbadmin/NewDatabase.h"
@@ -89,14 +90,15 @@ int RunCreateCommand(const CliContext& context, const std::vector<std::string>& 
     input.StartTime = start;
 
     if (RefuseWhileIndexing(context)) return kExitError;
-    std::vector<DatabaseEntry> rows;
-    std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
-    std::optional<DatabaseEntry> row = BuildNewDatabase(input, rows.size());
-    if (!row) throw UsageError("create needs a title and an included folder");
-    rows.push_back(std::move(*row));
-    WriteDataBases(context.DatabasesFolder, rows, searchRows);
-    std::printf("%s\n", rows.back().RealName.c_str());
+    std::string realName;
+    CatalogueStore store(context.DatabasesFolder);
+    store.Transact([&](std::vector<DatabaseEntry>& rows) {
+        std::optional<DatabaseEntry> row = BuildNewDatabase(input, rows.size());
+        if (!row) throw UsageError("create needs a title and an included folder");
+        rows.push_back(std::move(*row));
+        realName = rows.back().RealName;
+    });
+    std::printf("%s\n", realName.c_str());
     return kExitOk;
 }
 

@@ -6,6 +6,7 @@
 
 #include "cli/CliCommon.h"
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Text.h"
 #include "dbadmin/DeleteDatabase.h"
 
@@ -45,11 +46,10 @@ int RunDeleteCommand(const CliContext& context, const std::vector<std::string>& 
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> searchRows;
     ReadDataBases(context.DatabasesFolder, rows, searchRows);
-    const size_t index = DesignatedRow(rows, args[0]);
-    const DatabaseEntry gone = rows[index];
+    const DatabaseEntry gone = rows[DesignatedRow(rows, args[0])];
 
-    DeleteOutcome outcome = DeleteDatabase(rows, index, context.DatabasesFolder);
-    if (outcome.CatalogueDirty) WriteDataBases(context.DatabasesFolder, rows, searchRows);
+    CatalogueStore store(context.DatabasesFolder);
+    DeleteOutcome outcome = DeleteDatabase(store, gone.RealName);
     for (const std::string& path : outcome.FilesLeft) PrintError("could not delete \"" + path + "\"");
     std::printf("%s\t%s\n", gone.RealName.c_str(), gone.NameDatabase.c_str());
     return kExitOk;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "core/CatalogueStore.h"
 #include "core/Catalogue.h"
 #include "core/Text.h"
 #include "dbadmin/ImportArchive.h"
@@ -17,17 +18,13 @@ int RunImportCommand(const CliContext& context, const std::vector<std::string>& 
         throw UsageError("import takes one archive file");
     if (RefuseWhileIndexing(context)) return kExitError;
 
-    std::vector<DatabaseEntry> rows;
-    std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
-    const size_t before = rows.size();
-
     ArchiveCallbacks callbacks;
     callbacks.Log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    ImportResult result =
-        ImportDatabases(args[0], context.DatabasesFolder, context.ProgramFolder + "tmp/", rows, searchRows, callbacks);
-    for (size_t i = before; i < rows.size(); ++i)
-        std::printf("%s\t%s\n", rows[i].RealName.c_str(), rows[i].NameDatabase.c_str());
+    CatalogueStore store(context.DatabasesFolder);
+    ImportResult result = ImportDatabases(args[0], store, context.ProgramFolder + "tmp/", callbacks);
+    // The imported rows are the last ones of the catalogue the import wrote.
+    for (size_t i = result.Rows.size() - result.RowsAdded; i < result.Rows.size(); ++i)
+        std::printf("%s\t%s\n", result.Rows[i].RealName.c_str(), result.Rows[i].NameDatabase.c_str());
     if (result.RowsAdded == 0) {
         PrintError("the archive holds no database");
         return kExitNothing;

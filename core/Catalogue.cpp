@@ -203,6 +203,7 @@ void ReadDataBases(const std::string& dbFolder, std::vector<DatabaseEntry>& rows
     const std::vector<std::string> lines = ReadFileLines(path);
     if (lines.size() < 2) throw Error(CatalogueError(path, 2, "the line is missing"));
     const std::int64_t count = WholeNumber(ValueOf(lines[1]), path, 2);
+    if (count < 0) throw Error(CatalogueError(path, 2, "the number of databases " + std::to_string(count) + " is negative"));
     for (std::int64_t k = 0; k < count; ++k) {
         const size_t b = kFirstBlockLine + static_cast<size_t>(k) * kBlockLines;
         // Only complete blocks become rows, so a damaged file never yields a half-filled row.

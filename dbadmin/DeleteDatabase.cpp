@@ -1,5 +1,7 @@
 #include "dbadmin/DeleteDatabase.h"
 
+#include <algorithm>
+
 #include "core/Catalogue.h"
 #include "core/Error.h"
 #include "core/IndexFiles.h"
@@ -8,26 +10,29 @@
 
 namespace marl {
 
-DeleteOutcome DeleteDatabase(std::vector<DatabaseEntry>& rows, std::size_t index, const std::string& dbFolder) {
-    if (index >= rows.size())
-        throw Error("Cannot delete database " + std::to_string(index + 1) + ": the list has " +
-                    std::to_string(rows.size()) + " databases");
+DeleteOutcome DeleteDatabase(CatalogueStore& store, const std::string& realName) {
     DeleteOutcome outcome;
-    const std::string realName = rows[index].RealName;
-    if (IsPlainRealName(realName)) {
+    const std::string& dbFolder = store.Folder();
+    outcome.Rows = store.Transact([&](std::vector<DatabaseEntry>& rows) {
+        auto it = std::find_if(rows.begin(), rows.end(), [&](const DatabaseEntry& r) { return r.RealName == realName; });
+        if (it == rows.end())
+            throw Error("The database \"" + realName + "\" is no longer in the catalogue \"" + dbFolder +
+                        kCatalogueFileName + "\"; nothing was deleted");
+        rows.erase(it);
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Number = std::to_string(i + 1);
+    });
+    outcome.RowsLeft = !outcome.Rows.empty();
+    if (!outcome.RowsLeft) RemoveFileIfPresent(dbFolder + kTreeFileName);
+
+    // The catalogue no longer names the files; only now may they go.
+    const bool stillNamed = std::any_of(outcome.Rows.begin(), outcome.Rows.end(),
+                                        [&](const DatabaseEntry& r) { return r.RealName == realName; });
+    if (IsPlainRealName(realName) && !stillNamed) {
         for (const char* ext : {".prt", ".dbt", ".dbp"}) {
             const std::string path = dbFolder + realName + ext;
             if (!RemoveFileIfPresent(path)) outcome.FilesLeft.push_back(path);
         }
     }
-    rows.erase(rows.begin() + static_cast<std::ptrdiff_t>(index));
-    if (rows.empty()) {
-        RemoveFileIfPresent(dbFolder + kCatalogueFileName);
-        RemoveFileIfPresent(dbFolder + kTreeFileName);
-    } else {
-        outcome.CatalogueDirty = true;
-    }
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i].Number = std::to_string(i + 1);
     return outcome;
 }
 

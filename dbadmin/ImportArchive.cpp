@@ -1,16 +1,24 @@
 #include "dbadmin/ImportArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/Text.h"
 #include "dbadmin/FileOps.h"
+#include "dbadmin/NewDatabase.h"
 #include "dbadmin/RealName.h"
 #include "dbadmin/V5Convert.h"
 #include "settings/UiText.h"
@@ -178,15 +186,96 @@ void UnpackNestedArchives(const std::string& tmpFolder, ExtractBudget& budget, c
     }
 }
 
-// Moves the index files into the databases folder. Only ".prt" and ".dbt" files are placed: the
-// databases folder may be any folder the user chose, so an archive must not drop other files there.
-void PlaceIndexFiles(const std::string& tmpFolder, const std::string& dbFolder, const ArchiveCallbacks& cb) {
-    for (const std::string& name : ListFiles(tmpFolder)) {
-        if (EndsWith(name, ".prt") || EndsWith(name, ".dbt")) {
-            MoveFileReplacing(tmpFolder + name, dbFolder + name, cb.Pump);
-        } else if (!EndsWith(name, ".dbp")) {
-            cb.LogLine("Not imported: \"" + name + "\" is not an index file");
+// Moves `src` to `dst` unless `dst` exists (then false). Across file systems the file is copied
+// into a temporary sibling of `dst` first, so `dst` never appears half-written.
+bool MoveNoReplace(const std::string& src, const std::string& dst, const PumpFn& pump) {
+    if (::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) return false;
+    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS)
+        throw Error("Cannot move \"" + src + "\" to \"" + dst + "\": " + ErrnoText(errno));
+    const std::string part = dst + ".import-" + std::to_string(::getpid());
+    CopyFileReplacing(src, part, pump);
+    const int linked = ::link(part.c_str(), dst.c_str());
+    const int err = errno;
+    ::unlink(part.c_str());
+    if (linked == 0) {
+        ::unlink(src.c_str());
+        return true;
+    }
+    if (err == EEXIST) return false;
+    throw Error("Cannot create \"" + dst + "\": " + ErrnoText(err));
+}
+
+bool NameTaken(const std::string& realName, const std::vector<DatabaseEntry>& rows, const std::string& dbFolder) {
+    for (const DatabaseEntry& row : rows)
+        if (row.RealName == realName) return true;
+    for (const char* ext : {".prt", ".dbt", ".dbp"})
+        if (FileExists(dbFolder + realName + ext)) return true;
+    return false;
+}
+
+// A RealName that no row and no file of the databases folder uses yet.
+std::string FreshRealName(const std::vector<DatabaseEntry>& rows, const std::string& dbFolder) {
+    for (;;) {
+        std::string name = RandomRealName();
+        if (!NameTaken(name, rows, dbFolder)) return name;
+    }
+}
+
+// Index files placed in the databases folder by an import that has not finished yet; unless
+// committed, they are removed again, leaving the folder as it was.
+class Placement {
+public:
+    explicit Placement(const PumpFn& pump) : m_pump(pump) {}
+    ~Placement() {
+        if (m_committed) return;
+        for (const std::string& path : m_placed) ::unlink(path.c_str());
+    }
+    Placement(const Placement&) = delete;
+    Placement& operator=(const Placement&) = delete;
+
+    // Places tmp/<from><ext> as db/<to><ext> for both index files; a missing one is skipped.
+    void Place(const std::string& tmpFolder, const std::string& from, const std::string& dbFolder,
+               const std::string& to) {
+        for (const char* ext : {".prt", ".dbt"}) {
+            const std::string src = tmpFolder + from + ext;
+            if (!FileExists(src)) continue;
+            const std::string dst = dbFolder + to + ext;
+            if (!MoveNoReplace(src, dst, m_pump))
+                throw Error("Cannot import into \"" + dst + "\": the file exists already; nothing was imported");
+            m_placed.push_back(dst);
         }
+    }
+    void Commit() { m_committed = true; }
+
+private:
+    const PumpFn& m_pump;
+    std::vector<std::string> m_placed;
+    bool m_committed = false;
+};
+
+// Under the catalogue lock: gives every imported row a RealName of its own (a fresh one when
+// the catalogue or the folder has it already), places the files it names and appends it.
+void PlaceImport(std::vector<DatabaseEntry>& rows, std::vector<DatabaseEntry>& added, const std::string& tmpFolder,
+                 const std::string& dbFolder, Placement& placement, const ArchiveCallbacks& cb) {
+    std::vector<std::string> named;
+    for (DatabaseEntry& row : added) {
+        const std::string original = row.RealName;
+        named.push_back(original);
+        if (NameTaken(row.RealName, rows, dbFolder)) {
+            row.RealName = FreshRealName(rows, dbFolder);
+            cb.LogLine("\"" + row.NameDatabase + "\": " + original + " is in use here already; imported as " +
+                       row.RealName);
+        }
+        placement.Place(tmpFolder, original, dbFolder, row.RealName);
+        row.Number = std::to_string(rows.size() + 1);
+        rows.push_back(row);
+    }
+    for (const std::string& name : ListFiles(tmpFolder)) {
+        const std::string stem = name.substr(0, name.rfind('.'));
+        if (std::find(named.begin(), named.end(), stem) != named.end()) continue;
+        if (EndsWith(name, ".dbp")) continue;
+        cb.LogLine("Not imported: \"" + name + "\" belongs to no database of the archive");
     }
 }
 
@@ -217,7 +306,6 @@ std::vector<DatabaseEntry> Unpack(const std::string& archivePath, const std::str
     cb.LogLine(UiText("vCap4420"));
     if (result.Format == ArchiveFormat::V2020) UnpackNestedArchives(tmpFolder, budget, MakeHandlers(result, cb, false));
     RemoveFileIfPresent(catalogue);
-    PlaceIndexFiles(tmpFolder, dbFolder, cb);
     return added;
 }
 
@@ -249,31 +337,42 @@ std::vector<DatabaseEntry> ParseImportedCatalogue(const std::vector<std::string>
     return rows;
 }
 
-ImportResult ImportDatabases(const std::string& archivePath, const std::string& dbFolder,
-                             const std::string& tmpFolder, std::vector<DatabaseEntry>& rows,
-                             std::vector<SearchDbRow>& searchRows, const ArchiveCallbacks& callbacks,
-                             const ExtractLimits& limits) {
+ImportResult ImportDatabases(const std::string& archivePath, CatalogueStore& store, const std::string& tmpFolder,
+                             const ArchiveCallbacks& callbacks, const ExtractLimits& limits) {
     ImportResult result;
+    const std::string& dbFolder = store.Folder();
     callbacks.SetProgress(1);
     callbacks.LogLine(UiText("vCap4320"));
     EmptyTmpFolder(tmpFolder);
-    std::vector<DatabaseEntry> added;
     try {
-        added = Unpack(archivePath, dbFolder, tmpFolder, rows.size(), callbacks, limits, result);
+        std::vector<DatabaseEntry> added = Unpack(archivePath, dbFolder, tmpFolder, 0, callbacks, limits, result);
+        callbacks.LogLine(UiText("vCap4430"));
+        Placement placement(callbacks.Pump);
+        result.Rows = store.Transact([&](std::vector<DatabaseEntry>& rows) {
+            PlaceImport(rows, added, tmpFolder, dbFolder, placement, callbacks);
+        });
+        placement.Commit();
+        result.RowsAdded = added.size();
     } catch (...) {
         EmptyTmpFolder(tmpFolder);
         throw;
     }
     EmptyTmpFolder(tmpFolder);
-
-    callbacks.LogLine(UiText("vCap4430"));
-    result.RowsAdded = added.size();
-    for (DatabaseEntry& row : added) rows.push_back(std::move(row));
-    WriteDataBases(dbFolder, rows, searchRows);
     callbacks.LogLine("");
     callbacks.LogLine(UiText("vCap4440"));
     callbacks.LogLine("");
     callbacks.SetProgress(0);
+    return result;
+}
+
+ImportResult ImportDatabases(const std::string& archivePath, const std::string& dbFolder,
+                             const std::string& tmpFolder, std::vector<DatabaseEntry>& rows,
+                             std::vector<SearchDbRow>& searchRows, const ArchiveCallbacks& callbacks,
+                             const ExtractLimits& limits) {
+    CatalogueStore store(dbFolder);
+    ImportResult result = ImportDatabases(archivePath, store, tmpFolder, callbacks, limits);
+    rows = result.Rows;
+    RebuildSearchRows(rows, searchRows);
     return result;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/CatalogueStore.h"
 #include "core/DatabaseEntry.h"
 #include "dbadmin/ArchiveCallbacks.h"
 #include "dbadmin/ZipArchive.h"
@@ -22,17 +23,25 @@ struct ImportResult {
     ArchiveFormat Format = ArchiveFormat::None;
     std::size_t RowsAdded = 0;
     std::vector<std::string> SkippedEntries;  // entry names refused for leading out of the scratch folder
+    std::vector<DatabaseEntry> Rows;          // the catalogue after the import
 };
 
-// Imports `archivePath`: extracts it into `tmpFolder` (entries with a folder part, an absolute
-// name or ".." are skipped and logged, and `limits` bound what is written), reads its catalogue,
-// converts v5 files, unpacks nested ".dbp" archives (v2020), moves the ".prt" and ".dbt" files
-// into `dbFolder` (replacing same-named ones), appends the databases to `rows` (unchecked, no
-// status, numbered after the existing rows) and writes the catalogue with `searchRows`.
-// An archive that cannot be read, a malformed catalogue or a RealName that is not a plain file
-// name throws marl::Error before any row is added; `tmpFolder` is emptied on every path out.
+// Imports `archivePath` into the databases folder of `store`. Everything is unpacked and checked
+// in `tmpFolder` first: entries with a folder part, an absolute name or ".." are skipped and
+// logged, `limits` bound what is written, the catalogue is read, v5 files converted and nested
+// ".dbp" archives unpacked (v2020). Then, as one catalogue transaction, each imported database
+// gets a RealName no row or file uses yet (its own when free, else a fresh one), the ".prt"
+// and ".dbt" files it names are placed under that name — never over an existing file — and the
+// rows are appended unchecked, without status. Archive files that no row names are skipped and
+// logged. On any failure the files placed so far are removed again, the catalogue is unchanged
+// and marl::Error is thrown; `tmpFolder` is emptied on every way out.
 // Progress goes 1, 2, (3 to 6 for v5), 7 and back to 0 on success; after an error the caller
 // resets it.
+ImportResult ImportDatabases(const std::string& archivePath, CatalogueStore& store, const std::string& tmpFolder,
+                             const ArchiveCallbacks& callbacks, const ExtractLimits& limits = {});
+
+// The same through a store of `dbFolder`; `rows` and `searchRows` become the catalogue after the
+// import (the search list keeps its marks by RealName).
 ImportResult ImportDatabases(const std::string& archivePath, const std::string& dbFolder,
                              const std::string& tmpFolder, std::vector<DatabaseEntry>& rows,
                              std::vector<SearchDbRow>& searchRows, const ArchiveCallbacks& callbacks,

@@ -92,15 +92,18 @@ void TDeleteDBMain::BitBtnOkClick() {
     IndexTab& tab = *m_main.Index;
     DatabaseListModel* list = tab.IndexModel;
     if (m_row < 0 || static_cast<size_t>(m_row) >= list->Rows().size()) return;
-    std::vector<DatabaseEntry> rows = list->Rows();
-    const DeleteOutcome outcome = DeleteDatabase(rows, static_cast<size_t>(m_row), m_main.State().Folders.Databases);
+    CatalogueStore& store = m_main.State().Catalogue;
+    if (store.Folder() != m_main.State().Folders.Databases) store.SetFolder(m_main.State().Folders.Databases);
+    const std::string realName = list->Rows()[static_cast<size_t>(m_row)].RealName;
+    const DeleteOutcome outcome = DeleteDatabase(store, realName);
     list->RemoveRow(m_row);
     m_row = -1;
-    list->Rows() = std::move(rows);  // the same rows, renumbered
+    std::vector<DatabaseEntry>& rows = list->Rows();
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].Number = std::to_string(i + 1);
 
     tab.TreeFilesModel->Clear();
     tab.TreeViewDB->clear();
-    if (outcome.CatalogueDirty) {
+    if (outcome.RowsLeft) {
         AppRunState().CatalogueDirty = true;
     } else {
         SearchDbListModel* search = m_main.Search->SearchDbModel;

@@ -14,6 +14,7 @@
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
+#include "core/RunState.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/ImportArchive.h"
 #include "settings/UiText.h"
@@ -106,19 +107,18 @@ void TImporDBMain::Import(const std::string& archive) {
     callbacks.Progress = [this](int position) { ProgressBarImport->setValue(position); };
     callbacks.Pump = [] { QCoreApplication::processEvents(); };
 
-    // The import works on copies, so the lists change only once it has succeeded.
+    // The import writes the catalogue itself; the list takes the new rows only once it has
+    // succeeded, and the Import button then merges the list with the file.
     DatabaseListModel* list = m_main.Index->IndexModel;
-    SearchDbListModel* search = m_main.Search->SearchDbModel;
-    std::vector<DatabaseEntry> rows = list->Rows();
-    std::vector<SearchDbRow> searchRows = search->Rows();
-    const size_t before = rows.size();
-    const AppState& state = m_main.State();
-    ImportDatabases(archive, state.Folders.Databases, state.Folders.Tmp, rows, searchRows, callbacks);
-
-    for (size_t i = before; i < rows.size(); ++i) list->AppendRow(std::move(rows[i]));
-    search->BeginReset();
-    search->Rows() = std::move(searchRows);
-    search->EndReset();
+    AppState& state = m_main.State();
+    if (state.Catalogue.Folder() != state.Folders.Databases) state.Catalogue.SetFolder(state.Folders.Databases);
+    ImportResult result = ImportDatabases(archive, state.Catalogue, state.Folders.Tmp, callbacks);
+    for (size_t i = result.Rows.size() - result.RowsAdded; i < result.Rows.size(); ++i) {
+        DatabaseEntry row = result.Rows[i];
+        row.Number = std::to_string(list->Rows().size() + 1);
+        list->AppendRow(std::move(row));
+    }
+    if (result.RowsAdded > 0) AppRunState().CatalogueDirty = true;
 }
 
 }  // namespace marl

@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <memory>
@@ -53,9 +54,16 @@ ZipPtr OpenForReading(const std::string& archivePath) {
 }
 
 // Refuses an entry that would pass a bound, before anything of it is written.
-void CheckBudget(const ExtractBudget& budget, const std::string& archivePath, const std::string& name,
-                 std::uint64_t size, const std::string& folder) {
+void CheckBudget(const ExtractBudget& budget, const std::string& archivePath, const zip_stat_t& st,
+                 const std::string& folder) {
     const ExtractLimits& lim = budget.Limits;
+    const std::string name = st.name;
+    const std::uint64_t size = st.size;
+    if ((st.valid & ZIP_STAT_COMP_SIZE) != 0 && size > lim.RatioFloorBytes &&
+        size / std::max<std::uint64_t>(st.comp_size, 1) > lim.MaxRatio)
+        throw Error("The entry \"" + name + "\" of \"" + archivePath + "\" unpacks " + std::to_string(st.comp_size) +
+                    " bytes into " + std::to_string(size) + ", more than " + std::to_string(lim.MaxRatio) +
+                    " times its size; the archive is refused");
     if (budget.Entries + 1 > lim.MaxEntries)
         throw Error("The archive \"" + archivePath + "\" holds more than " + std::to_string(lim.MaxEntries) +
                     " files; nothing more is extracted");
@@ -94,7 +102,9 @@ void ExtractEntry(zip_t* zip, zip_uint64_t index, const zip_stat_t& st, const st
                             "\": " + zip_file_strerror(entry.get()));
             if (n == 0) break;
             written += static_cast<std::uint64_t>(n);
-            if (written > st.size || budget.Bytes + written > budget.Limits.MaxTotalBytes)
+            const bool ratioPassed = (st.valid & ZIP_STAT_COMP_SIZE) != 0 && written > budget.Limits.RatioFloorBytes &&
+                                     written / std::max<std::uint64_t>(st.comp_size, 1) > budget.Limits.MaxRatio;
+            if (written > st.size || ratioPassed || budget.Bytes + written > budget.Limits.MaxTotalBytes)
                 throw Error("The entry \"" + name + "\" of \"" + archivePath + "\" is larger than it claims");
             const char* p = buf.get();
             size_t left = static_cast<size_t>(n);
@@ -184,7 +194,7 @@ std::vector<std::string> ExtractZipArchive(const std::string& archivePath, const
             continue;
         }
         if (handlers.Wanted && !handlers.Wanted(name)) continue;
-        CheckBudget(budget, archivePath, name, st.size, folder);
+        CheckBudget(budget, archivePath, st, folder);
         ExtractEntry(zip.get(), i, st, archivePath, folder, budget, handlers.Pump);
         written.push_back(std::move(name));
     }

@@ -27,7 +27,9 @@ bool IsPlainEntryName(std::string_view name);
 struct ExtractLimits {
     std::uint64_t MaxEntries = 10000;              // entries an archive may list; files written in all
     std::uint64_t MaxTotalBytes = 16ULL << 30;     // uncompressed bytes written in all (16 GiB)
-    std::uint64_t MinFreeBytes = 256ULL << 20;     // kept free on the target file system (256 MiB)
+    std::uint64_t MinFreeBytes = 16ULL << 20;      // kept free beyond each entry on the target file system
+    std::uint64_t MaxRatio = 200;                  // uncompressed bytes per compressed byte of one entry...
+    std::uint64_t RatioFloorBytes = 1ULL << 20;    // ...checked for entries above this size
 };
 
 struct ExtractBudget {

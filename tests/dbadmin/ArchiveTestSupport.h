@@ -113,11 +113,15 @@ inline Entries ReadZip(const std::string& path) {
     return out;
 }
 
-// Every path below `folder`, relative to it, sorted.
+// Every path below `folder`, relative to it, sorted; the catalogue's lock file, which every
+// catalogue change leaves behind empty, is not listed.
 inline std::vector<std::string> TreeOf(const std::string& folder) {
     std::vector<std::string> out;
     if (!fs::exists(folder)) return out;
-    for (const auto& e : fs::recursive_directory_iterator(folder)) out.push_back(fs::relative(e.path(), folder).string());
+    for (const auto& e : fs::recursive_directory_iterator(folder)) {
+        if (e.path().filename() == "Databases.lock") continue;
+        out.push_back(fs::relative(e.path(), folder).string());
+    }
     std::sort(out.begin(), out.end());
     return out;
 }

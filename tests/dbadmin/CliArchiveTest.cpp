@@ -113,6 +113,29 @@ TEST_F(CliArchiveTest, ExportImportDeleteEndToEnd) {
     EXPECT_FALSE(fs::exists(prog2 + "databases/yyyyyyyyyyyyb.dbt"));
 }
 
+// The same archive imported twice, then one copy deleted: the other copy is still searchable.
+TEST_F(CliArchiveTest, DeletingOneOfTwoImportedCopiesKeepsTheOther) {
+    MakeThree(m_db, "");
+    const std::string archive = m_root + "gamma.exp";
+    ASSERT_EQ(Run(m_prog, {"export", "--out", archive, "gamma"}).Exit, 0);
+    const std::string prog2 = m_root + "prog2/";
+    fs::create_directories(prog2 + "databases");
+    fs::copy_file(m_prog + "marlfind-cli", prog2 + "marlfind-cli");
+    CliRun first = Run(prog2, {"import", archive});
+    CliRun second = Run(prog2, {"import", archive});
+    ASSERT_EQ(first.Exit, 0) << first.Err;
+    ASSERT_EQ(second.Exit, 0) << second.Err;
+    EXPECT_EQ(first.Out, "xxxxxxxxxxxxg\tgamma\n");
+    const std::string copy = second.Out.substr(0, second.Out.find('\t'));
+    EXPECT_NE(copy, "xxxxxxxxxxxxg");
+
+    CliRun del = Run(prog2, {"delete", "xxxxxxxxxxxxg"});
+    EXPECT_EQ(del.Exit, 0) << del.Err;
+    CliRun found = Run(prog2, {"search", "--db", copy, "gamma"});
+    EXPECT_EQ(found.Exit, 0) << found.Err;
+    EXPECT_EQ(found.Out, "/home/u/gamma/gamma.txt\n");
+}
+
 TEST_F(CliArchiveTest, RefusalsAndErrors) {
     MakeThree(m_db, "");
     const std::string before = ReadFileBytes(m_db + kCatalogueFileName);

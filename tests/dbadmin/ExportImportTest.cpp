@@ -2,11 +2,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ArchiveTestSupport.h"
+#include "core/CatalogueStore.h"
 #include "core/Error.h"
+#include "dbadmin/DeleteDatabase.h"
 #include "dbadmin/ExportArchive.h"
 #include "dbadmin/ImportArchive.h"
 
@@ -110,7 +113,9 @@ TEST_F(ExportImportTest, TwoOfThreeRoundTripBetweenProgramFolders) {
     EXPECT_TRUE(search[3].Checked);
 }
 
-TEST_F(ExportImportTest, ImportingTwiceGivesRowsSharingIndexFiles) {
+// Importing the same archive twice gives the second copy index files of its own, so deleting
+// one copy leaves the other whole and searchable.
+TEST_F(ExportImportTest, ImportingTwiceGivesEachCopyItsOwnIndexFiles) {
     std::vector<DatabaseEntry> source = MakeThree(m_db, "");
     const std::string out = m_root + "MarlDB.exp";
     ExportDatabases({source[1], source[2]}, m_db, m_tmp, out, {});
@@ -121,11 +126,83 @@ TEST_F(ExportImportTest, ImportingTwiceGivesRowsSharingIndexFiles) {
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> search;
     ImportDatabases(out, db2, m_root + "prog2/tmp/", rows, search, {});
-    ImportDatabases(out, db2, m_root + "prog2/tmp/", rows, search, {});
+    Recorder second;
+    ImportDatabases(out, db2, m_root + "prog2/tmp/", rows, search, second.Callbacks());
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[3].Number, "4");
-    EXPECT_EQ(rows[1].RealName, rows[3].RealName);
-    EXPECT_EQ(TreeOf(db2), (std::vector<std::string>{"Databases.ini", "ccccccccccccc.dbt", "ccccccccccccc.prt"}));
+    EXPECT_EQ(rows[1].RealName, "ccccccccccccc");
+    const std::string fresh = rows[3].RealName;
+    EXPECT_NE(fresh, rows[1].RealName);
+    EXPECT_EQ(fresh.size(), 13u);
+    EXPECT_EQ(fresh.find_first_not_of("abcdefghijklmnopqrstuvwxy"), std::string::npos) << fresh;
+    EXPECT_NE(rows[2].RealName, rows[0].RealName) << "the never-indexed beta gets a name of its own too";
+    EXPECT_NE(std::find(second.Log.begin(), second.Log.end(),
+                        "\"gamma\": ccccccccccccc is in use here already; imported as " + fresh),
+              second.Log.end());
+    EXPECT_EQ(ReadFileBytes(db2 + fresh + ".dbt"), SampleDbt("gamma"));
+
+    CatalogueStore store(db2);
+    DeleteDatabase(store, "ccccccccccccc");
+    EXPECT_EQ(ReadFileBytes(db2 + fresh + ".dbt"), SampleDbt("gamma"));
+    EXPECT_EQ(ReadFileBytes(db2 + fresh + ".prt"), SamplePrt("gamma"));
+    std::vector<DatabaseEntry> left;
+    ReadDataBases(db2, left, search);
+    ASSERT_EQ(left.size(), 3u);
+    EXPECT_EQ(left[2].RealName, fresh);
+}
+
+// Only the index files that an imported row names are placed, never over a file of the
+// databases folder; when the catalogue cannot be written, what was placed is taken back.
+TEST_F(ExportImportTest, ImportPlacesOnlyNamedFilesAndTakesThemBackOnFailure) {
+    MakeThree(m_db, "");
+    const std::string before = ReadFileBytes(m_db + "aaaaaaaaaaaaa.dbt");
+    std::vector<DatabaseEntry> incoming = {MakeRow("new", "nnnnnnnnnnnnn", "1")};
+    std::vector<SearchDbRow> search;
+    const std::string scratch = m_root + "incoming/";
+    fs::create_directories(scratch);
+    WriteDataBases(scratch, incoming, search);
+    const std::string archive = m_root + "sneaky.exp";
+    MakeZip(archive, {{"Databases.ini", ReadFileBytes(scratch + "Databases.ini")},
+                      {"nnnnnnnnnnnnn.prt", SamplePrt("new")},
+                      {"nnnnnnnnnnnnn.dbt", SampleDbt("new")},
+                      {"aaaaaaaaaaaaa.dbt", "replaced by an archive\n"}});
+    std::vector<DatabaseEntry> rows;
+    Recorder rec;
+    ImportDatabases(archive, m_db, m_tmp, rows, search, rec.Callbacks());
+    EXPECT_EQ(ReadFileBytes(m_db + "aaaaaaaaaaaaa.dbt"), before);
+    EXPECT_NE(std::find(rec.Log.begin(), rec.Log.end(),
+                        "Not imported: \"aaaaaaaaaaaaa.dbt\" belongs to no database of the archive"),
+              rec.Log.end());
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(ReadFileBytes(m_db + "nnnnnnnnnnnnn.dbt"), SampleDbt("new"));
+
+    // The same archive into a folder whose catalogue is damaged: refused, nothing left behind.
+    const std::string db3 = m_root + "prog3/databases/";
+    fs::create_directories(db3);
+    const std::string damaged = ";Databases - NOT EDIT - v.2020\nNumberDatabases:-1\n\n";
+    WriteFileAtomic(db3 + "Databases.ini", damaged);
+    EXPECT_THROW(ImportDatabases(archive, db3, m_root + "prog3/tmp/", rows, search, {}), Error);
+    EXPECT_EQ(ReadFileBytes(db3 + "Databases.ini"), damaged);
+    std::vector<std::string> left = TreeOf(db3);
+    EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".prt") != std::string::npos || n.find(".dbt") != std::string::npos; }), 0)
+        << "placed files are taken back";
+}
+
+// An entry that unpacks to far more than its compressed size is refused before it is written.
+TEST_F(ExportImportTest, CompressionBombIsRefused) {
+    const std::string archive = m_root + "bomb.exp";
+    MakeZip(archive, {{"Databases.ini", ";Databases - NOT EDIT - v.2020\nNumberDatabases:0\n\n"},
+                      {"zzzzzzzzzzzzz.dbt", std::string(8u << 20, '\0')}});
+    std::vector<DatabaseEntry> rows;
+    std::vector<SearchDbRow> search;
+    try {
+        ImportDatabases(archive, m_db, m_tmp, rows, search, {});
+        FAIL() << "the bomb was unpacked";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 200 times its size"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(fs::exists(m_db + "zzzzzzzzzzzzz.dbt"));
+    EXPECT_FALSE(fs::exists(m_tmp));
 }
 
 TEST(ExportWorkNameTest, FileNameWithoutFolderAndLastExtension) {

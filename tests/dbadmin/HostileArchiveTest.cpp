@@ -152,7 +152,9 @@ TEST_F(HostileArchiveTest, ArchiveWithoutCatalogueAddsNothing) {
     ImportResult result = ImportDatabases(archive, m_db, m_tmp, m_rows, m_search, cb);
     EXPECT_EQ(result.Format, ArchiveFormat::None);
     EXPECT_EQ(m_rows.size(), 1u);
-    EXPECT_EQ(log, (std::vector<std::string>{"Begin Decompress ...", "End Decompress ...", "Update Databases ...", "",
+    EXPECT_EQ(log, (std::vector<std::string>{"Begin Decompress ...", "End Decompress ...", "Update Databases ...",
+                                             "Not imported: \"kkkkkkkkkkkkk.prt\" belongs to no database of the archive",
+                                             "Not imported: \"notes.txt\" belongs to no database of the archive", "",
                                              "Successful!", ""}));
     EXPECT_FALSE(fs::exists(m_db + "kkkkkkkkkkkkk.prt"));
     EXPECT_EQ(ReadFileBytes(m_db + kCatalogueFileName), m_catalogueBefore);

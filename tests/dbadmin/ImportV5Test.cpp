@@ -46,6 +46,7 @@ TEST_F(ImportV5Test, OldFormatArchiveIsConvertedOnTheWayIn) {
 
     std::vector<DatabaseEntry> rows = {MakeRow("mine", "mmmmmmmmmmmmm", "0")};
     std::vector<SearchDbRow> search;
+    WriteDataBases(m_db, rows, search);
     std::vector<std::string> log;
     std::vector<int> progress;
     ArchiveCallbacks cb;

@@ -29,6 +29,7 @@
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/TDeleteDBMain.h"
@@ -237,7 +238,7 @@ TEST_F(DatabaseDialogsTest, NewDatabaseFollowsTheFieldRulesAndAppendsOneRow) {
 
 TEST_F(DatabaseDialogsTest, CancelChangesNothingAndWritesNothing) {
     Start({Row("one", "aaaaaaaaaaaaa", "<disk>")});
-    fs::remove(Db() + "Databases.ini");  // any write would bring it back
+    const FileStamp before = StampOf(Db() + "Databases.ini");  // any write replaces the file
     Script script;
     script.On<TNewDBMain>("TNewDBMain", [](TNewDBMain& d) {
         d.EditDBTitle->setText("T");
@@ -254,7 +255,7 @@ TEST_F(DatabaseDialogsTest, CancelChangesNothingAndWritesNothing) {
     Main().Index->BitBtnDeleteDB->click();
     EXPECT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain", "TDeleteDBMain"}));
     EXPECT_EQ(Column(Rows(), &DatabaseEntry::NameDatabase), std::vector<std::string>{"one"});
-    EXPECT_FALSE(fs::exists(Db() + "Databases.ini"));
+    EXPECT_TRUE(StampOf(Db() + "Databases.ini") == before);
     EXPECT_TRUE(fs::exists(Db() + "aaaaaaaaaaaaa.dbt"));
 }
 
