@@ -9,6 +9,7 @@
 
 #include "core/IndexFiles.h"
 #include "core/ProgramFolders.h"
+#include "core/RunMarker.h"
 #include "core/Text.h"
 #include "settings/SettingsFile.h"
 #include "settings/UiText.h"
@@ -58,12 +59,16 @@ std::string AbsoluteFolder(const std::string& path) {
 }
 
 void PrintError(std::string_view message) {
-    std::fprintf(stderr, "marlfind-cli: %.*s\n", static_cast<int>(message.size()), message.data());
+    // A name or a damaged line quoted in the message must not reach the terminal as control codes.
+    const std::string shown = EscapeControlChars(message);
+    std::fprintf(stderr, "marlfind-cli: %s\n", shown.c_str());
 }
 
 bool RefuseWhileIndexing(const CliContext& context) {
-    if (!FileExists(context.DatabasesFolder + kMarkerFileName)) return false;
-    PrintError(UiText("vCap4180"));  // "Please, Stop Index"
+    const MarkerCheck marker = CheckMarker(context.DatabasesFolder);
+    if (!marker.Cleared.empty()) PrintError(marker.Cleared);
+    if (!marker.Held) return false;
+    PrintError(HeldMarkerText(context.DatabasesFolder, marker.Holds));  // "Please, Stop Index: ..."
     return true;
 }
 

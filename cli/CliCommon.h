@@ -41,10 +41,11 @@ std::string OptionValue(const std::vector<std::string>& args, size_t& i, std::st
 // when it exists); an absolute path is kept as given.
 std::string AbsoluteFolder(const std::string& path);
 
-// Prints "marlfind-cli: <message>" on standard error.
+// Prints "marlfind-cli: <message>" on standard error, control characters written out.
 void PrintError(std::string_view message);
 
-// The marker file exists: another index run holds the databases folder. Prints the notice.
+// A live index run holds the databases folder: prints "Please, Stop Index" naming the holder
+// and returns true. A marker whose run is over is removed, with a line saying so.
 bool RefuseWhileIndexing(const CliContext& context);
 
 // Commands: each takes the arguments after the command name and returns an exit status.

@@ -12,6 +12,7 @@
 #include "cli/CliCommon.h"
 #include "core/Catalogue.h"
 #include "core/Format.h"
+#include "core/RunMarker.h"
 #include "core/RunState.h"
 #include "core/Text.h"
 #include "indexer/IndexRun.h"
@@ -193,8 +194,11 @@ int RunIndexCommand(const CliContext& context, const std::vector<std::string>& a
         ReportRow(rows[i], rows[i].TypeStatus == StatusCode::PathNotFound);
     });
     progressLine.Clear();
+    if (!result.ClearedMarker.empty()) PrintError(result.ClearedMarker);
     if (result.Refused) {
-        PrintError(UiText("vCap4180"));  // "Please, Stop Index"
+        // Another run took the marker after the check above.
+        PrintError(result.HeldBy.empty() ? UiText("vCap4180")
+                                         : HeldMarkerText(context.DatabasesFolder, result.HeldBy));
         return kExitError;
     }
     if (result.Stopped) {

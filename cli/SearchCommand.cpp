@@ -43,7 +43,7 @@ private:
     struct sigaction m_old {};
 };
 
-enum class OutputFormat { Paths, Tsv, Count };
+enum class OutputFormat { Paths, Paths0, Tsv, Count };
 
 struct SearchArgs {
     SearchRequest Request;
@@ -141,8 +141,13 @@ SearchArgs ParseArgs(const std::vector<std::string>& args) {
             parsed.Descending = true;
         } else if (IsOption(arg, "--format")) {
             std::string f = OptionValue(args, i, "--format");
-            if (f != "paths" && f != "tsv") throw UsageError("--format must be paths or tsv, got \"" + f + "\"");
-            if (parsed.Format != OutputFormat::Count) parsed.Format = f == "tsv" ? OutputFormat::Tsv : OutputFormat::Paths;
+            OutputFormat format = f == "tsv"      ? OutputFormat::Tsv
+                                  : f == "paths0" ? OutputFormat::Paths0
+                                  : f == "paths"  ? OutputFormat::Paths
+                                                  : OutputFormat::Count;
+            if (format == OutputFormat::Count)
+                throw UsageError("--format must be paths, paths0 or tsv, got \"" + f + "\"");
+            if (parsed.Format != OutputFormat::Count) parsed.Format = format;
         } else if (arg == "--count") {
             parsed.Format = OutputFormat::Count;
         } else if (arg == "--") {
@@ -203,6 +208,29 @@ std::vector<SearchTarget> Targets(const CliContext& context, const std::vector<s
     return targets;
 }
 
+// A field of a tsv line: tabs and line breaks would end the field or the line, so they are
+// written as \t, \n and \r, and a backslash as \\ so that the escapes read back unambiguously.
+void AppendTsvField(std::string& out, std::string_view field) {
+    for (char c : field) {
+        switch (c) {
+            case '\t':
+                out += "\\t";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            default:
+                out += c;
+        }
+    }
+}
+
 void PrintResults(const ResultList& results, OutputFormat format) {
     std::string out;
     auto flush = [&] {
@@ -216,16 +244,17 @@ void PrintResults(const ResultList& results, OutputFormat format) {
     }
     if (format != OutputFormat::Count) {
         for (const ResultRecord& row : results.Rows) {
-            if (format == OutputFormat::Paths) {
+            if (format == OutputFormat::Paths || format == OutputFormat::Paths0) {
                 out += *row.Folder;
                 out += row.Name;
             } else {
                 for (int k = ResultField::Name; k <= ResultField::ModifiedHide; ++k) {
                     if (k > ResultField::Name) out += '\t';
-                    out += ResultText(row, k);
+                    AppendTsvField(out, ResultText(row, k));
                 }
             }
-            out += '\n';
+            // NUL cannot occur in a path, so paths0 output splits back exactly (xargs -0).
+            out += format == OutputFormat::Paths0 ? '\0' : '\n';
             if (out.size() >= (1u << 20)) flush();
         }
     }
@@ -254,6 +283,9 @@ int RunSearchCommand(const CliContext& context, const std::vector<std::string>& 
     std::fprintf(stderr, "%s%s\n%s%s\n", UiText("vCap0600").c_str(), FormatCount(outcome.Found).c_str(),
                  UiText("vCap0630").c_str(), FormatElapsed(outcome.ElapsedMs).c_str());
     if (outcome.Stopped) PrintError("stopped; the hits found so far are listed");
+    // A damaged database was skipped; the hits of the others are listed above.
+    for (const SearchFailure& failure : outcome.Failures) PrintError(failure.Message);
+    if (!outcome.Failures.empty()) return kExitError;
     return results.Size() > 0 ? kExitOk : kExitNothing;
 }
 

@@ -40,9 +40,11 @@ constexpr Command kCommands[] = {
      "search [--mode full|classic|fuzzy|sensitive] [--db TITLE-or-REALNAME...] [--from YYYY-MM-DD]\n"
      "       [--to YYYY-MM-DD] [--min-size N[B|KB|MB|GB|TB]] [--max-size N[...]] [--content TEXT\n"
      "       [--case-sensitive] [--whole-words]] [--sort name|folder|extension|size|modified|database]\n"
-     "       [--desc] [--format paths|tsv] [--count] QUERY\n"
+     "       [--desc] [--format paths|paths0|tsv] [--count] [--] QUERY\n"
      "                          prints the hits (default: full mode, every database with items,\n"
-     "                          sorted by extension); \" Found: N\" and the time go to standard error"},
+     "                          sorted by extension); \" Found: N\" and the time go to standard error;\n"
+     "                          paths0 ends each path with a NUL byte; tsv writes tab, line feed,\n"
+     "                          carriage return and backslash in a field as \\t \\n \\r \\\\"},
     {"export", RunExportCommand,
      "export --out FILE [TITLE-or-REALNAME...]\n"
      "                          packs the named databases (all when none is named) into FILE"},
@@ -66,6 +68,11 @@ int main(int argc, char** argv) {
     try {
         for (int i = 1; i < argc; ++i) {
             std::string_view arg = argv[i];
+            // After "--" every word belongs to the command as it is (a query may be "--help").
+            if (arg == "--") {
+                args.insert(args.end(), argv + i, argv + argc);
+                break;
+            }
             if (arg == "-h" || arg == "--help") {
                 PrintUsage(stdout);
                 return kExitOk;

@@ -5,11 +5,16 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Text.h"
+
 namespace marl {
 
 class Error : public std::runtime_error {
 public:
-    using std::runtime_error::runtime_error;
+    // Control bytes of the message (a damaged line quoted in it, a file name) are written out
+    // (EscapeControlChars), so the message reaches a dialog or a terminal whole and harmless.
+    explicit Error(const std::string& message) : std::runtime_error(EscapeControlChars(message)) {}
+    explicit Error(const char* message) : Error(std::string(message)) {}
 };
 
 }  // namespace marl

@@ -158,6 +158,11 @@ std::int64_t ToLocalUnixSeconds(const LocalDateTime& dt) {
 }
 
 LocalDateTime FromLocalUnixSeconds(std::int64_t seconds) {
+    // A time read from a damaged line may be anything a 64-bit integer holds. Beyond about
+    // ±146 billion years the day arithmetic below would overflow, and every year an int holds
+    // lies well inside, so the value is clamped first.
+    constexpr std::int64_t kLimit = std::int64_t{1} << 62;
+    seconds = std::clamp(seconds, -kLimit, kLimit);
     const std::int64_t days = FloorDiv(seconds, kSecondsPerDay);
     const std::int64_t secOfDay = FloorMod(seconds, kSecondsPerDay);
     const CivilDate date = CivilFromDays(days);

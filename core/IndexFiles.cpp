@@ -1,8 +1,16 @@
 #include "core/IndexFiles.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <utility>
 
+#include "core/Error.h"
 #include "core/Format.h"
 #include "core/Text.h"
 
@@ -156,6 +164,127 @@ std::vector<std::string> BuildTreeLines(const std::vector<std::string>& prtLines
     }
     for (std::string& line : tree) DropBlankAfterTab(line);
     return tree;
+}
+
+std::string WaitingFolderFileName(const std::string& realName, std::uint64_t inode) {
+    return realName + ".prt.next-" + std::to_string(inode);
+}
+
+IndexPair::~IndexPair() {
+    if (m_folderFd >= 0) ::close(m_folderFd);
+    if (m_entryFd >= 0) ::close(m_entryFd);
+}
+
+IndexPair::IndexPair(IndexPair&& other) noexcept
+    : FolderPath(std::move(other.FolderPath)),
+      EntryPath(std::move(other.EntryPath)),
+      m_folderFd(std::exchange(other.m_folderFd, -1)),
+      m_entryFd(std::exchange(other.m_entryFd, -1)) {}
+
+IndexPair& IndexPair::operator=(IndexPair&& other) noexcept {
+    if (this != &other) {
+        IndexPair old(std::move(*this));
+        FolderPath = std::move(other.FolderPath);
+        EntryPath = std::move(other.EntryPath);
+        m_folderFd = std::exchange(other.m_folderFd, -1);
+        m_entryFd = std::exchange(other.m_entryFd, -1);
+    }
+    return *this;
+}
+
+int IndexPair::ReleaseFolderFd() {
+    return std::exchange(m_folderFd, -1);
+}
+
+int IndexPair::ReleaseEntryFd() {
+    return std::exchange(m_entryFd, -1);
+}
+
+namespace {
+
+int OpenForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::string IndexAgain(const std::string& dbFolder, const std::string& realName, const std::string& why) {
+    return "The index files \"" + dbFolder + realName + ".prt\" and \"" + dbFolder + realName + ".dbt\" " + why +
+           ". Please index this database again.";
+}
+
+// An entry file left under its temporary name with no folder file beside it: a run of an older
+// version was killed between renaming the new folder file into place and the entry file.
+bool OldRunStoppedBetweenRenames(const std::string& dbFolder, const std::string& realName) {
+    struct stat tmp {};
+    if (::lstat((dbFolder + realName + ".dbt.tmp").c_str(), &tmp) != 0) return false;
+    if (FileExists(dbFolder + realName + ".prt.tmp")) return false;
+    return !FileExists(dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(tmp.st_ino)));
+}
+
+}  // namespace
+
+IndexPair OpenIndexPair(const std::string& dbFolder, const std::string& realName) {
+    const std::string entryPath = dbFolder + realName + ".dbt";
+    // A run that renames while the pair is opened is caught by the inode test at the end: the
+    // entry file held open keeps its inode number from being reused meanwhile.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        IndexPair pair;
+        pair.EntryPath = entryPath;
+        pair.m_entryFd = OpenForReading(entryPath);
+        if (pair.m_entryFd < 0) throw Error("Cannot open \"" + entryPath + "\": " + ErrnoText(errno));
+        struct stat entry {};
+        if (::fstat(pair.m_entryFd, &entry) != 0) throw Error("Cannot read \"" + entryPath + "\": " + ErrnoText(errno));
+        if (OldRunStoppedBetweenRenames(dbFolder, realName))
+            throw Error(IndexAgain(dbFolder, realName, "do not belong together (an index run was interrupted)"));
+
+        const std::string waiting = dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(entry.st_ino));
+        pair.FolderPath = waiting;
+        pair.m_folderFd = OpenForReading(waiting);
+        if (pair.m_folderFd < 0) {
+            pair.FolderPath = dbFolder + realName + ".prt";
+            pair.m_folderFd = OpenForReading(pair.FolderPath);
+            if (pair.m_folderFd < 0)
+                throw Error("Cannot open \"" + pair.FolderPath + "\": " + ErrnoText(errno) +
+                            ". Please index this database again.");
+        }
+        struct stat now {};
+        if (::lstat(entryPath.c_str(), &now) == 0 && SameFile(now, entry)) return pair;
+    }
+    throw Error(IndexAgain(dbFolder, realName, "keep changing while they are read (is an index run writing them?)"));
+}
+
+void RecoverIndexPair(const std::string& dbFolder, const std::string& realName) {
+    const std::string base = dbFolder + realName;
+    // An older version renamed the folder file first: its entry file, already synced, follows.
+    if (OldRunStoppedBetweenRenames(dbFolder, realName)) ::rename((base + ".dbt.tmp").c_str(), (base + ".dbt").c_str());
+    // The entry file's temporary goes first, so that no moment shows it without the folder file
+    // waiting for it (which readers would take for the older version's interrupted run).
+    ::unlink((base + ".dbt.tmp").c_str());
+
+    const std::string prefix = realName + ".prt.next-";
+    std::vector<std::string> waiting;
+    if (DIR* dir = ::opendir(dbFolder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            if (std::string_view(e->d_name).substr(0, prefix.size()) == prefix) waiting.emplace_back(e->d_name);
+        }
+        ::closedir(dir);
+    }
+    struct stat entry {};
+    const bool haveEntry = ::lstat((base + ".dbt").c_str(), &entry) == 0;
+    for (const std::string& name : waiting) {
+        const std::string path = dbFolder + name;
+        const auto inode = ParseInt64(std::string_view(name).substr(prefix.size()));
+        if (haveEntry && inode && static_cast<std::uint64_t>(*inode) == static_cast<std::uint64_t>(entry.st_ino)) {
+            if (::rename(path.c_str(), (base + ".prt").c_str()) != 0)
+                throw Error("Cannot replace the index file \"" + base + ".prt\": " + ErrnoText(errno));
+        } else {
+            ::unlink(path.c_str());
+        }
+    }
+    ::unlink((base + ".prt.tmp").c_str());
 }
 
 bool BuildTreeFile(const std::string& prtPath, const std::string& treePath) {

@@ -45,6 +45,52 @@ void AppendFileLine(std::string& out, std::int64_t folderNumber, std::string_vie
                     std::int64_t size, std::int64_t time);
 void AppendFolderLine(std::string& out, std::int64_t folderNumber, std::string_view path);
 
+// How a database's two files change together. An index run writes <R>.prt.tmp and <R>.dbt.tmp,
+// syncs both, then renames in three steps:
+//   1. <R>.prt.tmp -> <R>.prt.next-<inode of <R>.dbt.tmp>
+//   2. <R>.dbt.tmp -> <R>.dbt                       (the new index is current from here on)
+//   3. <R>.prt.next-<inode> -> <R>.prt
+// After a kill at any moment, <R>.dbt and the folder file that belongs to it are either the old
+// pair or the new one: a waiting <R>.prt.next-<inode> belongs to <R>.dbt exactly when <inode> is
+// the inode of <R>.dbt.
+
+// The name of the finished folder file waiting for the entry file with inode `inode`.
+std::string WaitingFolderFileName(const std::string& realName, std::uint64_t inode);
+
+// A database's index files opened as one pair. Move-only; closes what it holds.
+class IndexPair {
+public:
+    IndexPair() = default;
+    ~IndexPair();
+    IndexPair(IndexPair&& other) noexcept;
+    IndexPair& operator=(IndexPair&& other) noexcept;
+    IndexPair(const IndexPair&) = delete;
+    IndexPair& operator=(const IndexPair&) = delete;
+
+    // The descriptors pass to the caller, who closes them.
+    int ReleaseFolderFd();
+    int ReleaseEntryFd();
+
+    std::string FolderPath;  // the folder file opened: <R>.prt, or a waiting one
+    std::string EntryPath;   // <R>.dbt
+
+private:
+    friend IndexPair OpenIndexPair(const std::string& dbFolder, const std::string& realName);
+    int m_folderFd = -1;
+    int m_entryFd = -1;
+};
+
+// Opens <dbFolder><realName>.dbt and the folder file that belongs to it. Throws marl::Error
+// naming the file when one is missing or unreadable, and asks to index the database again when
+// the two files do not belong together (a run of an older version was killed between its two
+// renames) or keep changing while they are opened.
+IndexPair OpenIndexPair(const std::string& dbFolder, const std::string& realName);
+
+// Completes or undoes what an interrupted index run left of a database: a waiting folder file
+// whose entry file is current takes its place, other waiting folder files and both temporaries
+// go. Only the holder of the marker file may call this, since nobody else writes meanwhile.
+void RecoverIndexPair(const std::string& dbFolder, const std::string& realName);
+
 // The tab-indented outline of a folder file's lines (tree.txt), blank-after-tab rule applied.
 std::vector<std::string> BuildTreeLines(const std::vector<std::string>& prtLines);
 // Reads <prtPath>, builds the outline and writes it to `treePath`. Returns false (and writes

@@ -201,4 +201,25 @@ bool DirectoryExists(const std::string& path) {
 
 std::string ErrnoText(int err) { return std::strerror(err); }
 
+std::string EscapeControlChars(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b == '\n' || (b >= 0x20 && b != 0x7F)) {
+            out.push_back(c);
+        } else if (b == '\t') {
+            out += "\\t";
+        } else if (b == '\r') {
+            out += "\\r";
+        } else {
+            out += "\\x";
+            out.push_back(kHex[b >> 4]);
+            out.push_back(kHex[b & 0x0F]);
+        }
+    }
+    return out;
+}
+
 }  // namespace marl

@@ -46,4 +46,10 @@ bool DirectoryExists(const std::string& path);  // follows links
 // errno text for messages, e.g. "No such file or directory".
 std::string ErrnoText(int err);
 
+// `text` with its control bytes written out, so that a damaged line quoted in a message cannot
+// move a terminal's cursor or cut the message short: tab "\t", carriage return "\r", any other
+// byte below 0x20 and 0x7F as "\xHH". Line feeds stay, since messages may span lines; bytes from
+// 0x80 on stay too (UTF-8).
+std::string EscapeControlChars(std::string_view text);
+
 }  // namespace marl

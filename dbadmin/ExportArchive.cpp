@@ -1,12 +1,16 @@
 #include "dbadmin/ExportArchive.h"
 
+#include <sys/stat.h>
+
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <set>
 #include <utility>
 
 #include "core/Catalogue.h"
 #include "core/Error.h"
+#include "core/IndexFiles.h"
 #include "core/Text.h"
 #include "dbadmin/RealName.h"
 #include "dbadmin/ZipArchive.h"
@@ -24,11 +28,27 @@ std::string CanonicalFolderOf(const std::string& path) {
     return buf;
 }
 
-// Emptying the scratch folder at the end would take the output with it.
-void RefuseOutputInside(const std::string& outputFile, const std::string& tmpFolder) {
-    std::string outFolder = CanonicalFolderOf(outputFile);
+// True when `folder` (canonical, no final "/") is `container` or lies below it.
+bool IsInside(const std::string& folder, const std::string& container) {
+    if (folder.empty() || container.empty()) return false;
+    if (container == "/") return true;
+    return folder == container || (folder.size() > container.size() && folder.compare(0, container.size(), container) == 0 &&
+                                   folder[container.size()] == '/');
+}
+
+std::string Canonical(const std::string& folder) {
     char buf[PATH_MAX];
-    if (!outFolder.empty() && ::realpath(tmpFolder.c_str(), buf) != nullptr && outFolder == buf)
+    return ::realpath(folder.c_str(), buf) != nullptr ? std::string(buf) : std::string();
+}
+
+// The archive must not replace a file the program keeps (the catalogue, an index file, the
+// marker) nor land in the scratch folder, which is emptied after every export.
+void RefuseOutputInside(const std::string& outputFile, const std::string& dbFolder, const std::string& tmpFolder) {
+    const std::string outFolder = CanonicalFolderOf(outputFile);
+    if (IsInside(outFolder, Canonical(dbFolder)))
+        throw Error("Cannot export to \"" + outputFile + "\": that is inside the databases folder \"" + dbFolder +
+                    "\", whose files the program keeps; choose another folder");
+    if (IsInside(outFolder, Canonical(tmpFolder)))
         throw Error("Cannot export to \"" + outputFile + "\": that folder is the scratch folder, emptied after " +
                     "every export; choose another folder");
 }
@@ -41,6 +61,31 @@ void RefuseUnsafeNames(const std::vector<DatabaseEntry>& rows) {
     }
 }
 
+// The files to pack for a database, with the extension each is packed under. A database never
+// indexed has none, and a file that is missing is skipped. When both exist they are taken as
+// the pair that belongs together (after an interrupted run the folder file may still wait under
+// another name); a pair that cannot be trusted refuses the export with its error.
+std::vector<std::pair<std::string, const char*>> SourceFiles(const std::string& dbFolder, const std::string& realName) {
+    const std::string prt = dbFolder + realName + ".prt";
+    const std::string dbt = dbFolder + realName + ".dbt";
+    struct stat entry {};
+    const bool haveEntry = ::lstat(dbt.c_str(), &entry) == 0;
+    const bool haveFolder =
+        FileExists(prt) ||
+        (haveEntry && FileExists(dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(entry.st_ino))));
+    std::vector<std::pair<std::string, const char*>> files;
+    if (haveEntry && haveFolder) {
+        const IndexPair pair = OpenIndexPair(dbFolder, realName);
+        files.emplace_back(pair.FolderPath, ".prt");
+        files.emplace_back(pair.EntryPath, ".dbt");
+    } else if (haveFolder) {
+        files.emplace_back(prt, ".prt");
+    } else if (haveEntry) {
+        files.emplace_back(dbt, ".dbt");
+    }
+    return files;
+}
+
 // Copies the rows' index files into the scratch folder and returns the catalogue rows
 // to pack (every one unchecked) along with the names of the files copied.
 std::vector<DatabaseEntry> StageIndexFiles(const std::vector<DatabaseEntry>& rows, const std::string& dbFolder,
@@ -51,10 +96,9 @@ std::vector<DatabaseEntry> StageIndexFiles(const std::vector<DatabaseEntry>& row
     for (const DatabaseEntry& row : rows) {
         blocks.push_back(row);
         blocks.back().Active = false;
-        for (const char* ext : {".prt", ".dbt"}) {
+        for (const auto& [source, ext] : SourceFiles(dbFolder, row.RealName)) {
             const std::string name = row.RealName + ext;
-            if (!FileExists(dbFolder + name)) continue;  // a database never indexed has none
-            CopyFileReplacing(dbFolder + name, tmpFolder + name, pump);
+            CopyFileReplacing(source, tmpFolder + name, pump);
             staged.insert(name);
         }
     }
@@ -74,10 +118,10 @@ std::string ExportWorkName(const std::string& outputFile) {
 void ExportDatabases(const std::vector<DatabaseEntry>& rows, const std::string& dbFolder, const std::string& tmpFolder,
                      const std::string& outputFile, const ArchiveCallbacks& callbacks) {
     RefuseUnsafeNames(rows);
-    EmptyTmpFolder(tmpFolder);
+    RefuseOutputInside(outputFile, dbFolder, tmpFolder);
     try {
-        EnsureFolder(tmpFolder);
-        RefuseOutputInside(outputFile, tmpFolder);
+        PrepareTmpFolder(tmpFolder);
+        RefuseOutputInside(outputFile, dbFolder, tmpFolder);
         callbacks.LogLine(UiText("vCap4340"));
         std::set<std::string> staged;
         std::vector<DatabaseEntry> blocks = StageIndexFiles(rows, dbFolder, tmpFolder, staged, callbacks.Pump);

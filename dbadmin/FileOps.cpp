@@ -77,32 +77,77 @@ std::string UniqueSibling(const std::string& path) {
 
 }  // namespace
 
-void EmptyTmpFolder(const std::string& folder) {
+namespace {
+
+// Folders below the scratch folder that are still emptied; anything deeper was not made by us.
+constexpr int kMaxTmpDepth = 64;
+
+std::string WithoutTrailingSlash(const std::string& folder) {
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
-    if (!DirectoryExists(root)) return;
-    // Depth-first over real folders only: a link inside is removed as a link, never walked.
-    std::vector<std::string> pending{root};
-    while (!pending.empty()) {
-        std::string dir = pending.back();
-        pending.pop_back();
-        DIR* d = ::opendir(dir.c_str());
-        if (d == nullptr) continue;
-        while (dirent* e = ::readdir(d)) {
-            std::string name = e->d_name;
-            if (name == "." || name == "..") continue;
-            std::string path = dir + "/" + name;
-            struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0) continue;
-            if (S_ISDIR(st.st_mode)) {
-                pending.push_back(path);
-            } else {
-                ::unlink(path.c_str());
-            }
-        }
-        ::closedir(d);
+    return root;
+}
+
+// Deletes every non-folder entry below the folder open as `fd`, entering real folders only:
+// each step goes through a descriptor opened with O_NOFOLLOW, so no link is ever followed.
+void EmptyFolderAt(int fd, int depth) {
+    std::vector<std::string> names;
+    const int listFd = ::dup(fd);
+    if (listFd < 0) return;
+    DIR* d = ::fdopendir(listFd);
+    if (d == nullptr) {
+        ::close(listFd);
+        return;
     }
-    ::rmdir(root.c_str());
+    while (dirent* e = ::readdir(d)) {
+        std::string_view name = e->d_name;
+        if (name != "." && name != "..") names.emplace_back(name);
+    }
+    ::closedir(d);
+    for (const std::string& name : names) {
+        struct stat st {};
+        if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISDIR(st.st_mode)) {
+            ::unlinkat(fd, name.c_str(), 0);  // a link goes itself; a folder put there meanwhile stays
+            continue;
+        }
+        if (depth >= kMaxTmpDepth) continue;
+        const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (sub < 0) continue;  // replaced by a link meanwhile, or unreadable
+        EmptyFolderAt(sub, depth + 1);
+        ::close(sub);
+    }
+}
+
+}  // namespace
+
+TmpFolderFound EmptyTmpFolder(const std::string& folder) {
+    const std::string root = WithoutTrailingSlash(folder);
+    const int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return TmpFolderFound::Nothing;
+        struct stat st {};
+        if (::lstat(root.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return TmpFolderFound::Folder;  // unreadable
+        // A link (wherever it leads) or a file stands where our folder belongs: it goes itself.
+        if (::unlink(root.c_str()) != 0) return TmpFolderFound::Folder;
+        ::mkdir(root.c_str(), 0700);
+        return TmpFolderFound::LinkOrFile;
+    }
+    EmptyFolderAt(fd, 0);
+    ::close(fd);
+    ::rmdir(root.c_str());  // does not follow a link put there meanwhile
+    return TmpFolderFound::Folder;
+}
+
+TmpFolderFound PrepareTmpFolder(const std::string& folder) {
+    const TmpFolderFound found = EmptyTmpFolder(folder);
+    const std::string root = WithoutTrailingSlash(folder);
+    if (::mkdir(root.c_str(), 0700) != 0 && errno != EEXIST)
+        throw Error("Cannot create the folder \"" + folder + "\": " + ErrnoText(errno));
+    struct stat st {};
+    if (::lstat(root.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        throw Error("The temporary folder \"" + folder + "\" is not a folder of this program's own; nothing was written");
+    return found;
 }
 
 void EnsureFolder(const std::string& folder) {

@@ -11,9 +11,22 @@ namespace marl {
 // Called between blocks of a long copy so that a window can keep painting.
 using PumpFn = std::function<void()>;
 
+// What the emptying of the scratch folder found where the folder should be.
+enum class TmpFolderFound {
+    Nothing,     // no such entry
+    Folder,      // a real folder, emptied
+    LinkOrFile,  // a symbolic link or a file: removed itself and replaced by an empty real folder
+};
+
 // Deletes every non-folder entry below `folder` (links themselves, never their targets), then
-// removes `folder`, which fails silently when a subfolder or an undeletable file is left.
-void EmptyTmpFolder(const std::string& folder);
+// removes `folder`, which fails silently when a subfolder or an undeletable file is left. No
+// link is followed at any depth. When `folder` itself is a link or not a folder, only that link
+// or file is removed and an empty folder of our own made in its place (and kept).
+TmpFolderFound EmptyTmpFolder(const std::string& folder);
+
+// Empties the scratch folder as above and makes sure it exists as a real folder (not a link) of
+// our own. Throws marl::Error when it cannot be made. Returns what the emptying found.
+TmpFolderFound PrepareTmpFolder(const std::string& folder);
 
 // Creates `folder` (one level) unless it exists.
 void EnsureFolder(const std::string& folder);

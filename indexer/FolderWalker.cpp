@@ -13,6 +13,10 @@ namespace marl {
 
 namespace {
 
+// Folders held open along the current path at most; deeper down, the oldest ones are closed
+// and opened again through ".." on the way back up.
+constexpr size_t kOpenLevels = 64;
+
 // Closes a directory stream on every way out of a listing, including a write error.
 class DirCloser {
 public:
@@ -43,10 +47,15 @@ FolderWalker::FolderWalker(IndexOutput& output, WalkState& walk, IndexProgress& 
 void FolderWalker::IndexMachine(std::string_view path) {
     m_path.assign(path);
     if (m_path.empty() || m_path.back() != '/') m_path.push_back('/');
-    Walk(0);
+    try {
+        Walk(0, {});
+    } catch (...) {
+        for (size_t depth = 0; depth < m_levels.size(); ++depth) CloseLevel(depth);
+        throw;
+    }
 }
 
-void FolderWalker::Walk(size_t depth) {
+void FolderWalker::Walk(size_t depth, std::string_view name) {
     if (m_pump) m_pump();
     if (!m_run.IndexingActive) return;
 
@@ -55,38 +64,83 @@ void FolderWalker::Walk(size_t depth) {
     Level& level = m_levels[depth];
     level.Names.clear();
     level.Folders.clear();
+    if (!OpenLevel(depth, name)) return;  // unreadable or gone: the folder contributes no lines
 
-    if (!ReadFolder(depth, level) || !WriteFolderEntries(level)) return;
-    for (const FolderEntry& entry : level.Folders) {
-        if (!entry.Descend) continue;
-        size_t base = m_path.size();
-        m_path.append(level.Names, entry.NameOffset, entry.NameLength).push_back('/');
-        Walk(depth + 1);
-        m_path.resize(base);
+    if (ReadFolder(level) && WriteFolderEntries(level)) {
+        for (const FolderEntry& entry : level.Folders) {
+            if (!entry.Descend) continue;
+            size_t base = m_path.size();
+            const std::string_view child = std::string_view(level.Names).substr(entry.NameOffset, entry.NameLength);
+            m_path.append(child).push_back('/');
+            Walk(depth + 1, child);
+            m_path.resize(base);
+            // Closed while deeper folders were walked, and not found again: its remaining
+            // subfolders cannot be reached safely.
+            if (level.Fd < 0) break;
+        }
     }
+    if (depth > 0) ReopenParent(depth);
+    CloseLevel(depth);
+}
+
+// Opens the folder of `depth`: an included folder by its path (a link naming it is followed),
+// a folder below it by its name in the parent, never through a link.
+bool FolderWalker::OpenLevel(size_t depth, std::string_view name) {
+    Level& level = m_levels[depth];
+    if (depth == 0) {
+        level.Fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        const std::string child(name);
+        level.Fd = ::openat(m_levels[depth - 1].Fd, child.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    }
+    if (level.Fd < 0) return false;
+    struct stat st {};
+    if (::fstat(level.Fd, &st) != 0) {
+        CloseLevel(depth);
+        return false;
+    }
+    level.Device = static_cast<std::uint64_t>(st.st_dev);
+    level.Inode = static_cast<std::uint64_t>(st.st_ino);
+    if (depth >= kOpenLevels) CloseLevel(depth - kOpenLevels);
+    return true;
+}
+
+void FolderWalker::CloseLevel(size_t depth) {
+    Level& level = m_levels[depth];
+    if (level.Fd >= 0) ::close(level.Fd);
+    level.Fd = -1;
+}
+
+// Before the folder of `depth` closes, its parent is opened again if it was closed on the way
+// down. ".." is the parent only while nothing was moved: the identity test makes sure.
+void FolderWalker::ReopenParent(size_t depth) {
+    Level& parent = m_levels[depth - 1];
+    const Level& level = m_levels[depth];
+    if (parent.Fd >= 0 || level.Fd < 0) return;
+    const int fd = ::openat(level.Fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && static_cast<std::uint64_t>(st.st_dev) == parent.Device &&
+        static_cast<std::uint64_t>(st.st_ino) == parent.Inode) {
+        parent.Fd = fd;
+        return;
+    }
+    ::close(fd);
 }
 
 // Reads the folder once: non-folder entries are written at once, folder entries and links
 // to folders are kept in `level` for the second half. False when a stop request came.
-bool FolderWalker::ReadFolder(size_t depth, Level& level) {
-    int fd = -1;
-    if (depth == 0) {
-        // An included folder may itself be reached through a link; that one is followed.
-        fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    } else {
-        // Below it, a folder replaced by a link since it was listed must not be entered:
-        // drop the final "/" so that O_NOFOLLOW applies to the last component.
-        m_path.back() = '\0';
-        fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        m_path.back() = '/';
-    }
-    if (fd < 0) return true;  // unreadable or gone: the folder contributes no lines
-    DIR* dir = ::fdopendir(fd);
+bool FolderWalker::ReadFolder(Level& level) {
+    // The listing gets a descriptor of its own: the level's stays open for its subfolders.
+    const int listFd = ::dup(level.Fd);
+    if (listFd < 0) return true;
+    DIR* dir = ::fdopendir(listFd);
     if (dir == nullptr) {
-        ::close(fd);
+        ::close(listFd);
         return true;
     }
     DirCloser closer(dir);
+    const int fd = level.Fd;
 
     while (const dirent* de = ::readdir(dir)) {
         const char* name = de->d_name;

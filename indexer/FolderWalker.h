@@ -3,6 +3,8 @@
 // below it. Each folder is read once; its non-folder entries ("a", "A") are written in listing
 // order, then its folder entries ("f", "F") in listing order, then its subfolders are walked.
 // Symbolic links are never followed; a folder that cannot be read contributes no lines.
+// Folders are opened relative to their parent's descriptor, so the depth of a tree (and the
+// length of its paths) has no limit.
 
 #include <cstdint>
 #include <deque>
@@ -52,10 +54,16 @@ private:
     struct Level {
         std::string Names;
         std::vector<FolderEntry> Folders;
+        int Fd = -1;              // the folder open for reading; -1 while closed to save descriptors
+        std::uint64_t Device = 0;  // identity of the folder, to find it again through ".."
+        std::uint64_t Inode = 0;
     };
 
-    void Walk(size_t depth);
-    bool ReadFolder(size_t depth, Level& level);
+    void Walk(size_t depth, std::string_view name);
+    bool OpenLevel(size_t depth, std::string_view name);
+    void CloseLevel(size_t depth);
+    void ReopenParent(size_t depth);
+    bool ReadFolder(Level& level);
     bool WriteFolderEntries(Level& level);
     void EnsureFolderLine();
     void CountItem(std::string_view name);

@@ -1,9 +1,13 @@
 #include "indexer/IndexOutput.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
 
 #include "core/Catalogue.h"
 #include "core/Error.h"
@@ -23,15 +27,33 @@ constexpr size_t kBufferCapacity = kFlushBytes + 64 * 1024;
     throw Error("Cannot write the index file \"" + path + "\": " + ErrnoText(err));
 }
 
+// A test stops the process at a named step of Commit() through MARL_TEST_PAUSE_AT (read once,
+// and only to stop there), so that it can kill it between two renames. Without the variable
+// this does nothing.
+void PausePoint(const char* step) {
+    static const char* const wanted = std::getenv("MARL_TEST_PAUSE_AT");
+    if (wanted != nullptr && std::strcmp(wanted, step) == 0) std::raise(SIGSTOP);
+}
+
+// Makes the renames in `folder` durable; a failure costs durability only, never the pair.
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
 }  // namespace
 
-IndexOutput::IndexOutput(const std::string& dbFolder, const std::string& realName) {
+IndexOutput::IndexOutput(const std::string& dbFolder, const std::string& realName)
+    : m_folder(dbFolder), m_realName(realName) {
     // The name comes from the catalogue file; it must name a file inside the databases folder.
     if (realName.empty() || realName == "." || realName == ".." || realName.find('/') != std::string::npos)
         throw Error("The database name \"" + realName + "\" in the catalogue of \"" + dbFolder +
                     "\" cannot name index files");
     m_prt.FinalPath = dbFolder + realName + ".prt";
     m_dbt.FinalPath = dbFolder + realName + ".dbt";
+    RecoverIndexPair(dbFolder, realName);
     try {
         Open(m_prt);
         Open(m_dbt);
@@ -46,11 +68,12 @@ IndexOutput::~IndexOutput() {
 }
 
 void IndexOutput::Open(File& file) {
-    // A fixed temporary name: a run killed half-way leaves at most one stale pair, which the
-    // next run of the same database overwrites. O_NOFOLLOW keeps a planted link from
-    // redirecting the write outside the databases folder.
+    // A fixed temporary name, made afresh (RecoverIndexPair removed any leftover): an inode
+    // number in a waiting folder file's name then always means this run's entry file.
+    // O_NOFOLLOW keeps a planted link from redirecting the write outside the databases folder.
     file.TempPath = file.FinalPath + ".tmp";
-    file.Fd = ::open(file.TempPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    ::unlink(file.TempPath.c_str());
+    file.Fd = ::open(file.TempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (file.Fd < 0) {
         int err = errno;
         file.TempPath.clear();
@@ -76,11 +99,16 @@ void IndexOutput::MaybeFlush(File& file) {
     if (file.Buffer.size() >= kFlushBytes) Flush(file);
 }
 
-void IndexOutput::Close(File& file) {
+void IndexOutput::Close(File& file, std::uint64_t* inode) {
     Flush(file);
     // Index files are replaced by rename; syncing first makes sure a crash right after the
     // rename cannot leave an empty file under the final name.
     if (::fdatasync(file.Fd) != 0) ThrowWriteError(file.FinalPath, errno);
+    if (inode != nullptr) {
+        struct stat st {};
+        if (::fstat(file.Fd, &st) != 0) ThrowWriteError(file.FinalPath, errno);
+        *inode = static_cast<std::uint64_t>(st.st_ino);
+    }
     int fd = file.Fd;
     file.Fd = -1;
     if (::close(fd) != 0) ThrowWriteError(file.FinalPath, errno);
@@ -102,15 +130,31 @@ void IndexOutput::EntryHeader() {
     m_dbt.Buffer.push_back('\n');
 }
 
+void IndexOutput::Rename(const std::string& from, const std::string& to, const std::string& finalPath) {
+    if (::rename(from.c_str(), to.c_str()) != 0)
+        throw Error("Cannot replace the index file \"" + finalPath + "\": " + ErrnoText(errno));
+}
+
 void IndexOutput::Commit() {
     try {
+        std::uint64_t entryInode = 0;
         Close(m_prt);
-        Close(m_dbt);
-        for (File* file : {&m_prt, &m_dbt}) {
-            if (::rename(file->TempPath.c_str(), file->FinalPath.c_str()) != 0)
-                throw Error("Cannot replace the index file \"" + file->FinalPath + "\": " + ErrnoText(errno));
-            file->TempPath.clear();
-        }
+        Close(m_dbt, &entryInode);
+        // 1. The folder file waits under a name that ties it to the new entry file.
+        PausePoint("rename1");
+        m_waitingPath = m_folder + WaitingFolderFileName(m_realName, entryInode);
+        Rename(m_prt.TempPath, m_waitingPath, m_prt.FinalPath);
+        m_prt.TempPath.clear();
+        // 2. The new entry file becomes current: from here on the new pair is the index.
+        PausePoint("rename2");
+        Rename(m_dbt.TempPath, m_dbt.FinalPath, m_dbt.FinalPath);
+        m_dbt.TempPath.clear();
+        // 3. Its folder file follows.
+        PausePoint("rename3");
+        Rename(m_waitingPath, m_prt.FinalPath, m_prt.FinalPath);
+        m_waitingPath.clear();
+        SyncFolder(m_folder);
+        PausePoint("renamed");
     } catch (...) {
         Discard();
         throw;
@@ -118,6 +162,10 @@ void IndexOutput::Commit() {
 }
 
 void IndexOutput::Discard() {
+    // A waiting folder file belongs to no index while the entry file still has its temporary
+    // name; once that was renamed, the waiting file is the new index's folder file and stays.
+    if (!m_waitingPath.empty() && !m_dbt.TempPath.empty()) ::unlink(m_waitingPath.c_str());
+    m_waitingPath.clear();
     for (File* file : {&m_prt, &m_dbt}) {
         if (file->Fd >= 0) ::close(file->Fd);
         file->Fd = -1;

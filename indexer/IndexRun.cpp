@@ -13,6 +13,7 @@
 #include "core/Error.h"
 #include "core/IndexFiles.h"
 #include "core/ProgramFolders.h"
+#include "core/RunMarker.h"
 #include "core/Text.h"
 #include "indexer/FolderWalker.h"
 #include "indexer/IndexOutput.h"
@@ -119,7 +120,8 @@ IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state, c
     if (state.SearchingActive) return IndexStart::SearchActive;
     bool anyChecked = std::any_of(rows.begin(), rows.end(), [](const DatabaseEntry& r) { return r.Active; });
     if (!anyChecked && !state.ScheduledRun) return IndexStart::NothingToIndex;
-    if (FileExists(MarkerFilePath(dbFolder)) && !state.IndexingActive) return IndexStart::MarkerPresent;
+    // A marker whose run is over is cleared here; only a live run's marker refuses.
+    if (!state.IndexingActive && CheckMarker(dbFolder).Held) return IndexStart::MarkerPresent;
     return IndexStart::Ready;
 }
 
@@ -156,22 +158,13 @@ IndexRunResult IndexRun(std::vector<DatabaseEntry>& rows, std::vector<SearchDbRo
         return result;
     }
     // Creating the marker exclusively is the test: two programs sharing the folder cannot
-    // both start.
-    const std::string marker = MarkerFilePath(env.DatabasesFolder);
-    int fd = ::open(marker.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) {
-            result.Refused = true;
-            return result;
-        }
-        throw Error("Cannot create the marker file \"" + marker + "\": " + ErrnoText(errno));
-    }
-    bool written = ::write(fd, "\n", 1) == 1;
-    int writeErrno = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(marker.c_str());
-        throw Error("Cannot write the marker file \"" + marker + "\": " + ErrnoText(writeErrno));
+    // both start. A marker left by a run that is over is cleared on the way.
+    const MarkerClaim claim = CreateRunMarker(env.DatabasesFolder);
+    result.ClearedMarker = claim.Cleared;
+    if (!claim.Taken) {
+        result.Refused = true;
+        result.HeldBy = claim.Holds;
+        return result;
     }
 
     state.CurrentRealName.clear();
@@ -181,7 +174,7 @@ IndexRunResult IndexRun(std::vector<DatabaseEntry>& rows, std::vector<SearchDbRo
         state.ScheduledRun = false;
         state.IndexingActive = false;
         env.Progress.CurrentRow = -1;
-        ::unlink(marker.c_str());
+        ReleaseRunMarker(env.DatabasesFolder);
     });
 
     for (std::size_t i = 0; i < rows.size() && state.IndexingActive; ++i) {

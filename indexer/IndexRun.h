@@ -34,7 +34,7 @@ enum class IndexStart {
     DatabasesFolderMissing,  // the databases folder does not exist
     SearchActive,            // "Please, Stop Search"
     NothingToIndex,          // no row checked and not a scheduled run: nothing happens
-    MarkerPresent,           // another run holds the databases folder: "Please, Stop Index"
+    MarkerPresent,           // a live run holds the databases folder: "Please, Stop Index"
 };
 IndexStart CheckIndexStart(const std::string& dbFolder, const RunState& state, const std::vector<DatabaseEntry>& rows);
 
@@ -51,7 +51,9 @@ enum class RowOutcome {
 RowOutcome IndexDatabase(DatabaseEntry& row, const IndexEnvironment& env);
 
 struct IndexRunResult {
-    bool Refused = false;                   // the marker file exists, or another run's files are open
+    bool Refused = false;                   // a live run's marker exists, or another run's files are open
+    std::string HeldBy;                     // who holds the marker that refused the run
+    std::string ClearedMarker;              // a sentence telling that a stale marker was removed
     bool Stopped = false;                   // a stop request ended the run
     std::vector<std::size_t> Indexed;       // rows indexed, in order
     std::vector<std::size_t> PathNotFound;  // rows whose included folder was missing
@@ -61,7 +63,8 @@ struct IndexRunResult {
 // run (State.ScheduledRun) the rows whose SheduledRun is "True".
 using RowFilter = std::function<bool(const DatabaseEntry&)>;
 
-// A whole run: creates the marker file (refusing when it exists), indexes every taken row in
+// A whole run: creates the marker file (refusing while a live run holds it; a marker whose run
+// is over is removed, see core/RunMarker.h), indexes every taken row in
 // order while the run is active, writes the catalogue after every row and at the end, then
 // lowers IndexingActive and ScheduledRun, clears CurrentRealName and removes the marker.
 // `onRowDone(i)` runs after row i was recorded. On an error (an index file or the catalogue

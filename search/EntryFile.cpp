@@ -48,6 +48,8 @@ FolderFile::FolderFile(const std::string& path) : m_path(path) {
     if (m_fd < 0) throw Error("Cannot open \"" + path + "\": " + ErrnoText(errno));
 }
 
+FolderFile::FolderFile(int fd, std::string path) : m_path(std::move(path)), m_fd(fd) {}
+
 FolderFile::~FolderFile() {
     if (m_fd >= 0) ::close(m_fd);
 }
@@ -73,6 +75,7 @@ void FolderFile::Load() {
     struct stat st {};
     if (::fstat(m_fd, &st) == 0 && st.st_size > 0) m_content.reserve(static_cast<std::size_t>(st.st_size));
     char chunk[1 << 16];
+    std::size_t lineStart = 0;  // where the line not yet ended begins
     while (true) {
         ssize_t n = ::read(m_fd, chunk, sizeof chunk);
         if (n < 0) {
@@ -80,7 +83,15 @@ void FolderFile::Load() {
             throw Error("Cannot read \"" + m_path + "\": " + ErrnoText(errno));
         }
         if (n == 0) break;
+        const std::size_t chunkStart = m_content.size();
         m_content.append(chunk, static_cast<std::size_t>(n));
+        if (const void* nl = ::memrchr(chunk, '\n', static_cast<std::size_t>(n)))
+            lineStart = chunkStart + static_cast<std::size_t>(static_cast<const char*>(nl) - chunk) + 1;
+        if (m_content.size() - lineStart > kMaxLineBytes) {
+            const auto lineNumber = std::count(m_content.data(), m_content.data() + lineStart, '\n') + 1;
+            throw Error("Malformed line " + std::to_string(lineNumber) + " in \"" + m_path + "\": it is longer than " +
+                        std::to_string(kMaxLineBytes) + " bytes. Please index this database again.");
+        }
     }
     std::string_view all(m_content);
     std::size_t pos = 0;
@@ -124,6 +135,11 @@ const std::string& FolderFile::Upper(std::size_t index) {
 EntryFileReader::EntryFileReader(const std::string& path) : m_path(path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throw Error("Cannot open \"" + path + "\": " + ErrnoText(errno));
+    ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    m_buffer.resize(kBlockSize);
+}
+
+EntryFileReader::EntryFileReader(int fd, std::string path) : m_path(std::move(path)), m_fd(fd) {
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     m_buffer.resize(kBlockSize);
 }
@@ -173,6 +189,11 @@ bool EntryFileReader::NextBlock(std::string_view& block, std::uint64_t& fileOffs
             }
         }
         if (m_eof) return false;
+        if (rest.size() > kMaxLineBytes) {
+            throw Error("Malformed line " + std::to_string(LineNumberAt(m_offset + m_begin)) + " in \"" + m_path +
+                        "\": it is longer than " + std::to_string(kMaxLineBytes) +
+                        " bytes. Please index this database again.");
+        }
         if (!Fill()) m_eof = true;
     }
 }

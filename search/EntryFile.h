@@ -16,9 +16,14 @@ namespace marl {
 // result rows and their Unicode upper case are made once per folder, on first use.
 class FolderFile {
 public:
+    // A folder line longer than this is damage, not a path (4,000 levels of the longest names).
+    static constexpr std::size_t kMaxLineBytes = 1 << 20;
+
     FolderFile() = default;
     // Throws marl::Error when the file cannot be opened.
     explicit FolderFile(const std::string& path);
+    // Takes over `fd`, open for reading `path` (see OpenIndexPair).
+    FolderFile(int fd, std::string path);
     ~FolderFile();
     FolderFile(FolderFile&& other) noexcept;
     FolderFile& operator=(FolderFile&& other) noexcept;
@@ -26,7 +31,8 @@ public:
     FolderFile& operator=(const FolderFile&) = delete;
 
     const std::string& Path() const { return m_path; }
-    // Number of folder lines; loads the file. Throws marl::Error when it cannot be read.
+    // Number of folder lines; loads the file. Throws marl::Error when it cannot be read or holds
+    // a line longer than kMaxLineBytes.
     std::size_t Count();
     // The folder path of line `index` (< Count()); throws marl::Error when that line has no separator.
     std::string_view FolderPath(std::size_t index);
@@ -56,15 +62,21 @@ private:
 class EntryFileReader {
 public:
     static constexpr std::size_t kBlockSize = 1 << 20;
+    // The longest entry line is a name of at most a few hundred bytes and four short fields; a
+    // longer line is damage, reported before it costs memory.
+    static constexpr std::size_t kMaxLineBytes = 64 * 1024;
 
     // Throws marl::Error when the file cannot be opened.
     explicit EntryFileReader(const std::string& path);
+    // Takes over `fd`, open for reading `path` (see OpenIndexPair).
+    EntryFileReader(int fd, std::string path);
     ~EntryFileReader();
     EntryFileReader(const EntryFileReader&) = delete;
     EntryFileReader& operator=(const EntryFileReader&) = delete;
 
     // The next run of whole lines (valid until the next call) and the file offset of its first
-    // byte; false at the end. Throws marl::Error on a read error.
+    // byte; false at the end. Throws marl::Error on a read error and for a line longer than
+    // kMaxLineBytes.
     bool NextBlock(std::string_view& block, std::uint64_t& fileOffset);
     // 1-based number of the line holding the byte at `fileOffset` (reads the file again: meant
     // for error messages only).

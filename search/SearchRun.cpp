@@ -12,6 +12,7 @@
 
 #include "core/Error.h"
 #include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "core/RunState.h"
 #include "core/Text.h"
 #include "search/ContentSearch.h"
@@ -70,21 +71,34 @@ public:
         m_untilClock = hooks.LinesPerClockRead;
     }
 
-    // Reads one database; returns false when the run was stopped inside it.
+    // Reads one database; returns false when the run was stopped inside it. A damaged database
+    // throws marl::Error after its hits were taken back out of the results.
     bool ReadDatabase(const SearchTarget& target) {
         m_givenUp = false;
         m_realName = target.RealName;
         m_title = std::make_shared<const std::string>(target.Title);
-        m_folders = FolderFile(m_folder + target.RealName + ".prt");
-        EntryFileReader entries(m_folder + target.RealName + ".dbt");
-        m_entries = &entries;
-        std::string_view block;
-        while (!m_leave && entries.NextBlock(block, m_blockOffset)) {
-            if (m_scan) {
-                ScanCandidates(block);
-            } else {
-                ForEachLine(block, 0, [&](std::string_view line, std::size_t at) { return Visit(line, at); });
+        const std::size_t firstHit = m_results.Rows.size();
+        const std::int64_t foundBefore = m_found;
+        try {
+            IndexPair pair = OpenIndexPair(m_folder, target.RealName);
+            m_folders = FolderFile(pair.ReleaseFolderFd(), pair.FolderPath);
+            EntryFileReader entries(pair.ReleaseEntryFd(), pair.EntryPath);
+            m_entries = &entries;
+            std::string_view block;
+            while (!m_leave && entries.NextBlock(block, m_blockOffset)) {
+                if (m_scan) {
+                    ScanCandidates(block);
+                } else {
+                    ForEachLine(block, 0, [&](std::string_view line, std::size_t at) { return Visit(line, at); });
+                }
             }
+        } catch (const Error&) {
+            m_entries = nullptr;
+            m_leave = false;
+            m_folders = FolderFile();
+            m_results.Rows.erase(m_results.Rows.begin() + static_cast<std::ptrdiff_t>(firstHit), m_results.Rows.end());
+            m_found = foundBefore;
+            throw;
         }
         m_entries = nullptr;
         m_leave = false;
@@ -274,8 +288,14 @@ SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<Se
             if (!checked || targets[i].RealName == AppRunState().CurrentRealName) continue;
             current = i;
             status(i, StatusCode::Searching);
-            bool finished = runner.ReadDatabase(targets[i]);
-            status(i, finished ? StatusCode::Finish : StatusCode::Stopped);
+            try {
+                bool finished = runner.ReadDatabase(targets[i]);
+                status(i, finished ? StatusCode::Finish : StatusCode::Stopped);
+            } catch (const Error& e) {
+                // One broken database costs its own hits only; the others are still searched.
+                outcome.Failures.push_back({i, "\"" + targets[i].Title + "\": " + e.what()});
+                status(i, StatusCode::Damaged);
+            }
             current = targets.size();
         }
     } catch (...) {
@@ -292,10 +312,20 @@ SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<Se
     return outcome;
 }
 
+std::string FailureText(const std::vector<SearchFailure>& failures) {
+    std::string text;
+    for (const SearchFailure& failure : failures) {
+        if (!text.empty()) text += '\n';
+        text += failure.Message;
+    }
+    return text;
+}
+
 bool IndexMarkerExists(const std::string& databasesFolder) {
     std::string folder = databasesFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    return FileExists(folder + kMarkerFileName);
+    // The marker of a run that is over no longer holds anyone up: it is cleared here.
+    return CheckMarker(folder).Held;
 }
 
 std::int64_t SizeLimitBytes(std::string_view number, int unitIndex) {

@@ -43,7 +43,7 @@ struct SearchHooks {
     // many hits are sorted at the end.
     std::function<void()> Pump;
     // Status code of target i: "01" (or "" for an unchecked row) at the start, then "02"
-    // Searching, "03" Stopped, "04" Finish.
+    // Searching, "03" Stopped, "04" Finish, or "11" Damaged.
     std::function<void(std::size_t target, std::string_view code)> Status;
     // Live check mark of target i, read when the run reaches it; default: SearchTarget::Checked.
     std::function<bool(std::size_t target)> IsChecked;
@@ -53,22 +53,34 @@ struct SearchHooks {
     std::uint32_t LinesPerClockRead = 1024;  // the clock is not read for every line
 };
 
+// A database the run could not read to its end.
+struct SearchFailure {
+    std::size_t Target = 0;  // index into the targets
+    std::string Message;     // names the database, the file and the line, and what to do
+};
+
 struct SearchOutcome {
     std::int64_t Found = 0;
     std::int64_t ElapsedMs = 0;
     bool Stopped = false;
+    std::vector<SearchFailure> Failures;  // in target order
 };
+
+// All failures of a run as one message, one database per line; empty when there were none.
+std::string FailureText(const std::vector<SearchFailure>& failures);
 
 // Runs a search over `targets` (index files in `databasesFolder`), replacing the rows of
 // `results` and sorting them by extension at the end. Sets SearchingActive for the run and
 // clears it on every way out. Skips the target whose RealName is CurrentRealName, and gives a
-// target up (Finish) when CurrentRealName comes to name it. A missing index file, a malformed
-// line or a folder number without a folder line throws marl::Error naming the file and line,
-// after the current target was marked Stopped and the rows found so far were sorted.
+// target up (Finish) when CurrentRealName comes to name it. A database whose index files are
+// missing, do not belong together, or hold a malformed line (or a folder number without a
+// folder line) is marked "11" (Damaged), its hits are dropped and its error is listed in
+// Failures; the other databases are still searched.
 SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<SearchTarget>& targets,
                         const SearchRequest& request, ResultList& results, const SearchHooks& hooks = {});
 
-// True while an index run writes (the marker file exists in the databases folder).
+// True while an index run writes: a live run's marker file is in the databases folder. A marker
+// whose run is over is removed on the way (see core/RunMarker.h).
 bool IndexMarkerExists(const std::string& databasesFolder);
 
 // Factors of the size unit lists: Bytes, KB, MB, GB, TB.

@@ -20,6 +20,7 @@ constexpr EnglishEntry kEnglish[] = {
 constexpr std::pair<const char*, const char*> kStatusKeys[] = {
     {"01", "vCap4000"}, {"02", "vCap4080"}, {"03", "vCap4100"}, {"04", "vCap4090"}, {"05", "vCap4010"},
     {"06", "vCap4020"}, {"07", "vCap4030"}, {"08", "vCap4040"}, {"09", "vCap4050"}, {"10", "vCap4060"},
+    {"11", "vCap4105"},
 };
 
 constexpr std::string_view kPaddedKeys[] = {"vCap0600", "vCap0610", "vCap0620", "vCap0630", "vCap0640",

@@ -44,6 +44,7 @@ inline constexpr const char* ScheduledCompleted = "07";
 inline constexpr const char* Completed = "08";
 inline constexpr const char* Working = "09";
 inline constexpr const char* ScheduledWorking = "10";
+inline constexpr const char* Damaged = "11";  // search list: the index files cannot be read
 }  // namespace StatusCode
 
 }  // namespace marl

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <ctime>
 #include <limits>
@@ -139,6 +140,20 @@ TEST(FormatTest, LocalUnixSecondsRoundTripsOverWideRange) {
     // A stride that is not a divisor of a day visits every time of day and many leap days.
     for (std::int64_t s = -80'000'000'000; s <= 80'000'000'000; s += 7'777'777) {
         ASSERT_EQ(ToLocalUnixSeconds(FromLocalUnixSeconds(s)), s);
+    }
+}
+
+TEST(FormatTest, ExtremeTimesFromDamagedLinesFormatWithoutOverflow) {
+    // Any 64-bit value can stand in the time field of a damaged index line.
+    for (std::int64_t s : {std::numeric_limits<std::int64_t>::min(), std::numeric_limits<std::int64_t>::min() + 1,
+                           std::numeric_limits<std::int64_t>::max(), -(std::int64_t{1} << 62) - 1}) {
+        const LocalDateTime dt = FromLocalUnixSeconds(s);
+        EXPECT_TRUE(dt.Month >= 1 && dt.Month <= 12 && dt.Day >= 1 && dt.Day <= 31) << s;
+        EXPECT_TRUE(dt.Hour >= 0 && dt.Hour < 24 && dt.Minute >= 0 && dt.Minute < 60 && dt.Second >= 0 &&
+                    dt.Second < 60)
+            << s;
+        EXPECT_EQ(dt.Year, s < 0 ? INT_MIN : INT_MAX) << s;
+        EXPECT_FALSE(FormatDateTime(s).empty());
     }
 }
 

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -113,6 +118,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(m_dir); }
     std::string Path(const char* name) const { return (m_dir / name).string(); }
+    void Put(const std::string& suffix, const std::string& content) {
+        WriteFileAtomic(m_dir.string() + "/db" + suffix, content);
+    }
 
     fs::path m_dir;
 };
@@ -131,6 +139,128 @@ TEST_F(IndexFilesDirTest, TinyFolderFileWritesNoTree) {
         EXPECT_EQ(ReadFileBytes(Path("tree.txt")), "previous\n");
     }
     EXPECT_THROW(BuildTreeFile(Path("missing.prt"), Path("tree.txt")), Error);
+}
+
+// The states an index run leaves after a kill at any moment (see core/IndexFiles.h), as files
+// on disk: the reader opens the pair that belongs together, and recovery makes it the plain pair.
+class IndexPairTest : public IndexFilesDirTest {
+public:
+    using IndexFilesDirTest::Put;
+    std::string Db(const std::string& suffix) const { return m_dir.string() + "/db" + suffix; }
+    std::uint64_t Inode(const std::string& suffix) const {
+        struct stat st {};
+        EXPECT_EQ(::lstat(Db(suffix).c_str(), &st), 0) << suffix;
+        return static_cast<std::uint64_t>(st.st_ino);
+    }
+    std::string Waiting(const std::string& entrySuffix) const {
+        return WaitingFolderFileName("db", Inode(entrySuffix)).substr(2);  // without the stem
+    }
+
+protected:
+    static std::string ReadFd(int fd) {
+        std::string out;
+        char buf[256];
+        ssize_t n = 0;
+        while ((n = ::read(fd, buf, sizeof buf)) > 0) out.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+        return out;
+    }
+    // The pair a reader gets, as "folder file|entry file".
+    std::string ReadPair() {
+        IndexPair pair = OpenIndexPair(m_dir.string() + "/", "db");
+        const std::string folder = ReadFd(pair.ReleaseFolderFd());
+        return folder + "|" + ReadFd(pair.ReleaseEntryFd());
+    }
+    std::string FilesLeft() const {
+        std::set<std::string> names;
+        for (const auto& e : fs::directory_iterator(m_dir)) names.insert(e.path().filename().string());
+        std::string out;
+        for (const auto& n : names) out += n + " ";
+        return out;
+    }
+};
+
+TEST_F(IndexPairTest, AfterAKillAtAnyStepTheReaderSeesTheOldOrTheNewPair) {
+    const struct {
+        const char* Title;
+        std::function<void(IndexPairTest&)> Make;
+        const char* Read;       // the pair a reader gets
+        const char* Recovered;  // the plain pair after recovery
+    } cases[] = {
+        {"complete pair",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D0");
+         },
+         "P0|D0", "P0|D0"},
+        {"killed while writing",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D0");
+             t.Put(".prt.tmp", "P1");
+             t.Put(".dbt.tmp", "D1");
+         },
+         "P0|D0", "P0|D0"},
+        {"killed after the folder file was set waiting",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D0");
+             t.Put(".dbt.tmp", "D1");
+             t.Put(t.Waiting(".dbt.tmp"), "P1");
+         },
+         "P0|D0", "P0|D0"},
+        {"killed after the entry file became current",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D1");
+             t.Put(t.Waiting(".dbt"), "P1");
+         },
+         "P1|D1", "P1|D1"},
+        {"first index killed after the entry file became current",
+         [](IndexPairTest& t) {
+             t.Put(".dbt", "D1");
+             t.Put(t.Waiting(".dbt"), "P1");
+         }, "P1|D1", "P1|D1"},
+        {"a waiting file of an inode that is gone",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D0");
+             t.Put(WaitingFolderFileName("db", t.Inode(".dbt") + 1).substr(2), "P9");
+         },
+         "P0|D0", "P0|D0"},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(m_dir);
+        fs::create_directory(m_dir);
+        c.Make(*this);
+        EXPECT_EQ(ReadPair(), c.Read) << c.Title;
+        RecoverIndexPair(m_dir.string() + "/", "db");
+        EXPECT_EQ(ReadFileBytes(Db(".prt")) + "|" + ReadFileBytes(Db(".dbt")), c.Recovered) << c.Title;
+        EXPECT_EQ(FilesLeft(), "db.dbt db.prt ") << c.Title;
+    }
+}
+
+TEST_F(IndexPairTest, APairThatCannotBeTrustedAsksToIndexAgain) {
+    // An older version renamed the new folder file first and was killed before the entry file
+    // followed: the folder file is new, the entry file old.
+    Put(".prt", "P1");
+    Put(".dbt", "D0");
+    Put(".dbt.tmp", "D1");
+    try {
+        ReadPair();
+        ADD_FAILURE() << "a mixed pair was read";
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("index this database again"), std::string::npos) << e.what();
+    }
+    RecoverIndexPair(m_dir.string() + "/", "db");  // its entry file was complete: it follows
+    EXPECT_EQ(ReadPair(), "P1|D1");
+    EXPECT_EQ(FilesLeft(), "db.dbt db.prt ");
+
+    fs::remove(Db(".prt"));
+    EXPECT_THROW(ReadPair(), Error);
+    Put(".prt", "P1");
+    fs::remove(Db(".dbt"));
+    EXPECT_THROW(ReadPair(), Error);
 }
 
 }  // namespace

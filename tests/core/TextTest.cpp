@@ -69,5 +69,28 @@ TEST(Text, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
     fs::remove_all(dir);
 }
 
+TEST(Text, ControlCharactersOfQuotedTextAreWrittenOut) {
+    const struct {
+        std::string In;
+        std::string Out;
+    } cases[] = {
+        {"plain", "plain"},
+        {"tab\there", "tab\\there"},
+        {"cr\r", "cr\\r"},
+        {"esc\x1b[2Jclear", "esc\\x1B[2Jclear"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"del\x7f", "del\\x7F"},
+        {"two\nlines", "two\nlines"},                     // messages may span lines
+        {"\xc3\xa9t\xc3\xa9 \xff", "\xc3\xa9t\xc3\xa9 \xff"},  // bytes from 0x80 on stay
+    };
+    for (const auto& c : cases) EXPECT_EQ(EscapeControlChars(c.In), c.Out) << "in: " << c.In;
+}
+
+TEST(Text, ErrorMessagesQuoteDamagedLinesHarmlessly) {
+    // A NUL in a quoted line used to cut the message short where what() ends.
+    const Error e("line 3: \"" + std::string("a\0b\x1b]0;x\x07", 9) + "\" is damaged");
+    EXPECT_EQ(std::string(e.what()), "line 3: \"a\\x00b\\x1B]0;x\\x07\" is damaged");
+}
+
 }  // namespace
 }  // namespace marl

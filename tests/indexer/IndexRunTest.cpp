@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/Catalogue.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "core/RunState.h"
 #include "indexer/IndexRun.h"
 #include "indexer/IndexerTestSupport.h"
@@ -211,6 +214,31 @@ TEST_F(IndexRunTest, ExistingMarkerRefusesAndIsLeftAlone) {
     EXPECT_FALSE(FileExists(db + "one.dbt"));
     EXPECT_FALSE(FileExists(db + "Databases.ini"));
     EXPECT_FALSE(state.IndexingActive);
+}
+
+TEST_F(IndexRunTest, MarkerOfAKilledRunIsClearedAndSaidSo) {
+    MakeTree(tmp / "data/", 1, 1);
+    rows = {Row("one", {tmp / "data"})};
+    MarkerHolder gone = CurrentProcessHolder("marlfind-cli");
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    gone.Pid = child;
+    WriteFile(db + kMarkerFileName, FormatMarker(gone));
+
+    IndexRunResult result = Run();
+    EXPECT_FALSE(result.Refused);
+    EXPECT_EQ(result.Indexed, std::vector<size_t>{0});
+    EXPECT_NE(result.ClearedMarker.find("marlfind-cli (process " + std::to_string(child) + ") has ended"),
+              std::string::npos)
+        << result.ClearedMarker;
+    ExpectAtRest();
+    EXPECT_EQ(ReadIndex(db, "one").Entries.size(), 2u);
+
+    // A stale marker does not refuse the window's start either.
+    WriteFile(db + kMarkerFileName, FormatMarker(gone));
+    EXPECT_EQ(CheckIndexStart(db, state, rows), IndexStart::Ready);
+    EXPECT_FALSE(FileExists(db + kMarkerFileName));
 }
 
 TEST_F(IndexRunTest, StartChecksComeInOrder) {

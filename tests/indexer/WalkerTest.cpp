@@ -1,10 +1,16 @@
 // The folder walker on real trees, driven through the indexing of one database.
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
+
+#include "cli/CliTestSupport.h"
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "indexer/IndexRun.h"
@@ -250,6 +256,87 @@ TEST(FolderWalker, FolderRemovedWhileWalkingKeepsItsEntryInTheParent) {
     auto index = ReadIndex(indexer.dbFolder, "gone");
     EXPECT_EQ(index.Folders, std::vector<std::string>{root});
     EXPECT_EQ(index.EntrySet(), std::multiset<Entry>{goneEntry});
+}
+
+// Builds, below the folder open as `fd`, a chain of `levels` folders named `name` with one
+// file in each. Paths below PATH_MAX's reach can only be made relative to a descriptor.
+void MakeChainAt(int fd, const std::string& name, int levels) {
+    int dir = ::dup(fd);
+    for (int i = 0; i < levels; ++i) {
+        ASSERT_EQ(::mkdirat(dir, name.c_str(), 0755), 0) << "level " << i;
+        int sub = ::openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY);
+        ASSERT_GE(sub, 0);
+        ::close(dir);
+        dir = sub;
+        int file = ::openat(dir, "f", O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(file, 0);
+        ::close(file);
+    }
+    ::close(dir);
+}
+
+// Removes everything below the folder open as `fd`; std::filesystem stops at PATH_MAX.
+void RemoveBelowAt(int fd) {
+    const int listFd = ::dup(fd);
+    DIR* d = ::fdopendir(listFd);
+    std::vector<std::pair<std::string, bool>> entries;
+    while (const dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name != "." && name != "..") entries.emplace_back(name, e->d_type == DT_DIR);
+    }
+    ::closedir(d);
+    for (const auto& [name, isDir] : entries) {
+        if (isDir) {
+            const int sub = ::openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
+            if (sub >= 0) {
+                RemoveBelowAt(sub);
+                ::close(sub);
+            }
+        }
+        ::unlinkat(fd, name.c_str(), isDir ? AT_REMOVEDIR : 0);
+    }
+}
+
+TEST(FolderWalker, DepthHasNoLimitAndFindAgrees) {
+    TempDir tmp;
+    const std::string root = tmp / "tree/";
+    MakeDir(root + "a/b/c");
+    MakeDir(tmp / "db");
+    // Two chains of 90 folders below a/b/c, 100-byte names: paths reach about 18,000 bytes, and
+    // the walk must come back up through folders it closed on the way down.
+    const std::string name(100, 'n');
+    const int c = ::open((root + "a/b/c").c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(c, 0);
+    MakeChainAt(c, name, 90);
+    MakeChainAt(c, name + "2", 90);
+    WriteFile(root + "a/b/c/after", "x");
+
+    DatabaseEntry row = Row("deep", {root});
+    Indexer indexer(tmp / "db/");
+    ASSERT_EQ(indexer.Run(row), RowOutcome::Indexed);
+    const auto index = ReadIndex(tmp / "db/", "deep");
+
+    // find(1) walks the same tree; its "%h/" is each entry's folder.
+    const std::string scratch = tmp / "scratch/";
+    MakeDir(scratch);
+    testing::ProcessResult r = testing::RunProcess({"find", root, "-mindepth", "1", "-printf", "%h/\\0%f\\0"}, scratch);
+    ASSERT_EQ(r.ExitCode, 0) << r.Err;
+    std::multiset<std::string> found;
+    for (size_t pos = 0; pos < r.Out.size();) {
+        const size_t folderEnd = r.Out.find('\0', pos);
+        const size_t nameEnd = r.Out.find('\0', folderEnd + 1);
+        found.insert(r.Out.substr(pos, folderEnd - pos) + r.Out.substr(folderEnd + 1, nameEnd - folderEnd - 1));
+        pos = nameEnd + 1;
+    }
+    std::multiset<std::string> indexed;
+    for (const Entry& e : index.Entries) indexed.insert(e.Folder + e.Name);
+    EXPECT_EQ(index.Entries.size(), 2u * 90 * 2 + 4);  // per level a folder and a file; a, b, c, after
+    EXPECT_EQ(indexed, found);
+    size_t longest = 0;
+    for (const std::string& folder : index.Folders) longest = std::max(longest, folder.size());
+    EXPECT_GT(longest, 9000u);
+    RemoveBelowAt(c);
+    ::close(c);
 }
 
 }  // namespace

@@ -140,13 +140,62 @@ TEST_F(CliSearchTest, ExitStatusesAndFormats) {
     EXPECT_EQ(Cli({"search", "x"}).ExitCode, 1);  // no database: nothing found
 }
 
-TEST_F(CliSearchTest, UnreadableIndexIsAnError) {
+TEST_F(CliSearchTest, ABrokenDatabaseIsReportedAndTheOthersStillAnswer) {
+    tmp.Write("other/report-other.txt", "x");
+    ASSERT_EQ(Cli({"create", "--title", "Other", "--include", tmp.Path() + "other"}).ExitCode, 0);
+    ASSERT_EQ(Cli({"index", "Other"}).ExitCode, 0);
+    std::string treeDbt;
     for (const auto& entry : std::filesystem::directory_iterator(db)) {
-        if (entry.path().extension() == ".dbt") std::filesystem::remove(entry.path());
+        if (entry.path().extension() != ".dbt") continue;
+        if (ReadFileBytes(entry.path()).find("report-other.txt") == std::string::npos) treeDbt = entry.path();
     }
-    auto r = Cli({"search", "x"});
-    EXPECT_EQ(r.ExitCode, 2);
-    EXPECT_NE(r.Err.find(".dbt"), std::string::npos) << r.Err;
+    ASSERT_FALSE(treeDbt.empty());
+    for (const char* damage : {"remove", "long line"}) {
+        SCOPED_TRACE(damage);
+        if (std::string(damage) == "remove") {
+            std::filesystem::remove(treeDbt);
+        } else {
+            tmp.Write(treeDbt.substr(tmp.Path().size()), ";Databases - NOT EDIT - v.2020\n0[///]" + std::string(1 << 20, 'r'));
+        }
+        auto r = Cli({"search", "report"});
+        EXPECT_EQ(r.ExitCode, 2);
+        EXPECT_EQ(r.Out, tmp.Path() + "other/report-other.txt\n");
+        EXPECT_NE(r.Err.find("marlfind-cli: \"Tree\": "), std::string::npos) << r.Err;
+        EXPECT_NE(r.Err.find(treeDbt), std::string::npos) << r.Err;
+    }
+}
+
+TEST_F(CliSearchTest, OutputThatScriptsCanSplitBack) {
+    // A tab in a name stays inside its tsv field; a backslash is doubled so that escapes read back.
+    auto tsv = Cli({"search", "--format", "tsv", "here.txt"});
+    EXPECT_EQ(tsv.ExitCode, 0) << tsv.Err;
+    std::vector<std::string> lines = SplitLines(tsv.Out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(std::count(lines[1].begin(), lines[1].end(), '\t'), 9) << lines[1];
+    EXPECT_EQ(lines[1].rfind("tab\\there.txt\t", 0), 0u) << lines[1];
+    auto slash = Cli({"search", "--format", "tsv", "slash"});
+    EXPECT_EQ(SplitLines(slash.Out).at(1).rfind("back\\\\slash.txt\t", 0), 0u) << slash.Out;
+
+    // paths0: one NUL after each path, for xargs -0.
+    auto paths0 = Cli({"search", "--mode", "classic", "--format", "paths0", "*.txt"});
+    EXPECT_EQ(paths0.ExitCode, 0) << paths0.Err;
+    ASSERT_FALSE(paths0.Out.empty());
+    EXPECT_EQ(paths0.Out.back(), '\0');
+    std::set<std::string> split;
+    for (size_t pos = 0; pos < paths0.Out.size();) {
+        const size_t end = paths0.Out.find('\0', pos);
+        split.insert(paths0.Out.substr(pos, end - pos));
+        pos = end + 1;
+    }
+    EXPECT_EQ(split, Find("-iname", "*.txt"));
+
+    // After "--" every word is the query, "--help" too.
+    auto help = Cli({"search", "--", "--help"});
+    EXPECT_EQ(help.ExitCode, 1) << help.Out;
+    EXPECT_EQ(help.Out, "");
+    tmp.Write("tree/--help", "x");
+    ASSERT_EQ(Cli({"index", "Tree"}).ExitCode, 0);
+    EXPECT_EQ(Cli({"search", "--", "--help"}).Out, root + "/--help\n");
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "SearchTempFolder.h"
 #include "core/Error.h"
 #include "core/Format.h"
+#include "core/IndexFiles.h"
 #include "core/RunState.h"
+#include "search/EntryFile.h"
 #include "search/SearchRun.h"
 #include "settings/UiText.h"
 
@@ -233,42 +237,64 @@ TEST_F(SearchRunTest, GivesUpDatabaseThatStartsBeingWritten) {
     EXPECT_EQ(HitList(), (Hits{"a@/1/", "d@/2/"}));
 }
 
-TEST_F(SearchRunTest, ErrorsNameFileAndLineAndLeaveStateAsAfterStop) {
+TEST_F(SearchRunTest, ABrokenDatabaseIsMarkedAndSkippedAndTheOthersAreSearched) {
+    const std::string longLine = "0[///]" + std::string(EntryFileReader::kMaxLineBytes + 10, 'x');  // no line feed
     const struct {
         std::string dbt;
-        bool writePrt;
-        std::string expected;  // part of the message
+        std::function<void(SearchTempFolder&)> damage;  // applied after bad.prt and bad.dbt are written
+        std::string expected;                           // part of the message
     } cases[] = {
-        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a[///]1[///]noon\n", true, "line 3"},
-        {FileLine(0, "ok.a", 'a', 1, 0) + "x[///]bad.a[///]a[///]1[///]5\n", true, "line 3"},
-        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a[///]1e3[///]5\n", true, "line 3"},
-        {FileLine(0, "ok.a", 'a', 1, 0) + FileLine(7, "bad.a", 'a', 1, 0), true, "folder number 7"},
-        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a\n", true, "line 3"},
-        {FileLine(0, "ok.a", 'a', 1, 0), false, "bad.prt"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a[///]1[///]noon\n", {}, "line 3"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + "x[///]bad.a[///]a[///]1[///]5\n", {}, "line 3"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a[///]1e3[///]5\n", {}, "line 3"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + FileLine(7, "bad.a", 'a', 1, 0), {}, "folder number 7"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + "0[///]bad.a[///]a\n", {}, "line 3"},
+        {FileLine(0, "ok.a", 'a', 1, 0) + longLine, {}, "line 3"},
+        {FileLine(0, "ok.a", 'a', 1, 0), [](SearchTempFolder& t) { std::remove((t.Path() + "bad.prt").c_str()); },
+         "bad.prt"},
+        {FileLine(0, "ok.a", 'a', 1, 0), [](SearchTempFolder& t) { std::remove((t.Path() + "bad.dbt").c_str()); },
+         "bad.dbt"},
+        // An older version killed between its renames: new folder file, old entry file.
+        {FileLine(0, "ok.a", 'a', 1, 0), [](SearchTempFolder& t) { t.Write("bad.dbt.tmp", kHeader); },
+         "index this database again"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
-        if (c.writePrt) tmp.Write("bad.prt", "0[///]/x/\n");
-        else std::remove((tmp.Path() + "bad.prt").c_str());
-        tmp.Write("bad.dbt", kHeader + c.dbt);
+        std::remove((tmp.Path() + "bad.dbt.tmp").c_str());
+        WriteDb("bad", {"/x/"}, c.dbt);
+        if (c.damage) c.damage(tmp);
         WriteDb("good", {"/g/"}, FileLine(0, "z.b", 'a', 1, 0));
+        WriteDb("later", {"/l/"}, FileLine(0, "y.c", 'a', 1, 0));
         std::vector<std::string> codes(3);
         SearchHooks hooks;
         hooks.Status = [&](std::size_t i, std::string_view code) { codes[i] = code; };
-        try {
-            Run(Query("*"), {{"Good", "good", true}, {"Bad", "bad", true}, {"Later", "good", true}}, hooks);
-            ADD_FAILURE() << "no error";
-        } catch (const Error& e) {
-            EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-            EXPECT_NE(std::string(e.what()).find(tmp.Path() + "bad."), std::string::npos) << e.what();
-        }
+        SearchOutcome out = Run(Query("*"), {{"Good", "good", true}, {"Bad", "bad", true}, {"Later", "later", true}}, hooks);
         EXPECT_FALSE(AppRunState().SearchingActive);
-        EXPECT_EQ(codes, (std::vector<std::string>{"04", "03", "01"}));
-        ASSERT_GE(results.Size(), 1u);
-        EXPECT_EQ(results.Rows.back().Name, "z.b");  // sorted after the ".a" hits found so far
+        EXPECT_FALSE(out.Stopped);
+        EXPECT_EQ(codes, (std::vector<std::string>{"04", "11", "04"}));
+        EXPECT_EQ(*StatusText(codes[1]), "Error: Index Again");
+        // The broken database's hits before the damage are dropped with it: its paths cannot be trusted.
+        EXPECT_EQ(HitList(), (Hits{"z.b@/g/", "y.c@/l/"}));
+        EXPECT_EQ(out.Found, 2);
+        ASSERT_EQ(out.Failures.size(), 1u);
+        EXPECT_EQ(out.Failures[0].Target, 1u);
+        const std::string& message = out.Failures[0].Message;
+        EXPECT_EQ(message.rfind("\"Bad\": ", 0), 0u) << message;
+        EXPECT_NE(message.find(c.expected), std::string::npos) << message;
+        EXPECT_NE(message.find(tmp.Path() + "bad."), std::string::npos) << message;
+        EXPECT_EQ(FailureText(out.Failures), message);
     }
-    std::remove((tmp.Path() + "good.dbt").c_str());
-    EXPECT_THROW(Run(Query("*"), {{"Good", "good", true}}), Error);
+}
+
+TEST_F(SearchRunTest, AFolderFileWaitingForTheCurrentEntryFileIsTheOneRead) {
+    // A run was killed after its new entry file became current and before its folder file
+    // followed: the old folder file would put the new entries under the wrong folders.
+    WriteDb("db", {"/old/"}, FileLine(0, "new.txt", 'a', 1, 0));
+    struct stat entry {};
+    ASSERT_EQ(::stat((tmp.Path() + "db.dbt").c_str(), &entry), 0);
+    tmp.Write(WaitingFolderFileName("db", static_cast<std::uint64_t>(entry.st_ino)), "0[///]/new/\n");
+    Run(Query("new.txt"));
+    EXPECT_EQ(HitList(), (Hits{"new.txt@/new/"}));
 }
 
 TEST_F(SearchRunTest, ContentFilterOpensOnlySurvivingFiles) {

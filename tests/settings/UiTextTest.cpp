@@ -20,12 +20,12 @@ bool IsDigits(std::string_view s) {
 
 TEST_F(UiTextTest, TablesHoldEveryKeyOnceUiTextFirst) {
     const auto& keys = AllTextKeys();
-    ASSERT_EQ(keys.size(), 150u + 77u);
+    ASSERT_EQ(keys.size(), 152u + 77u);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate key";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& k = keys[i];
         ASSERT_EQ(k.size(), 8u) << k;
-        EXPECT_EQ(k.substr(0, 4), i < 150 ? "vCap" : "vHlp") << "position " << i << ": " << k;
+        EXPECT_EQ(k.substr(0, 4), i < 152 ? "vCap" : "vHlp") << "position " << i << ": " << k;
         EXPECT_TRUE(IsDigits(k.substr(4))) << k;
         EXPECT_TRUE(IsTextKey(k)) << k;
     }
@@ -74,13 +74,14 @@ TEST_F(UiTextTest, StatusCodesSelectTheirTexts) {
         {"08", "Completed"},
         {"09", "Working ..."},
         {"10", "Scheduled ..."},
+        {"11", "Error: Index Again"},
     };
     for (const auto& [code, text] : cases) {
         const std::string* got = StatusText(code);
         ASSERT_NE(got, nullptr) << code;
         EXPECT_EQ(*got, text) << code;
     }
-    for (const char* unknown : {"", "00", "11", "1", "08 "}) EXPECT_EQ(StatusText(unknown), nullptr) << unknown;
+    for (const char* unknown : {"", "00", "12", "1", "08 "}) EXPECT_EQ(StatusText(unknown), nullptr) << unknown;
 
     // The status text follows the current table, not a copy taken earlier.
     SetText("vCap4040", "Fertig");
