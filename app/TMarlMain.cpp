@@ -40,6 +40,7 @@
 #include "core/Catalogue.h"
 #include "core/CatalogueStore.h"
 #include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "core/RunState.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
@@ -48,6 +49,7 @@
 #include "dbadmin/TExportDBMain.h"
 #include "dbadmin/TImporDBMain.h"
 #include "dbadmin/TNewDBMain.h"
+#include "search/SearchRun.h"
 #include "settings/TSetupMain.h"
 #include "settings/UiText.h"
 #include "views/TChangePathMain.h"
@@ -195,7 +197,10 @@ void TMarlMain::FormCreate() {
     setWindowTitle(QString::fromUtf8(kMainCaption));
     m_state.Folders = MakeProgramFolders(m_state.ProgramFolder);
     CreateFolderOneLevel(m_state.Folders.Databases);
-    EmptyTmpFolder(m_state.Folders.Tmp);
+    // A link (or a file) where the scratch folder belongs is removed itself, never followed,
+    // and the user is told, since something planted it there.
+    if (EmptyTmpFolder(m_state.Folders.Tmp) == TmpFolderFound::LinkOrFile)
+        ShowError(this, QString::fromStdString(UiText("vCap4200") + " " + m_state.Folders.Tmp));
     AppRunState() = RunState{};
     const QDateTime now = QDateTime::currentDateTime();
     Search->DateTimePicker01->setDateTime(now);
@@ -354,7 +359,8 @@ void TMarlMain::DatabasesFolderCheck() {
 
 bool TMarlMain::BusyGuard() {
     const RunState& run = AppRunState();
-    const bool marker = FileExists(m_state.Folders.Databases + kMarkerFileName);
+    // A marker left by a run that is over holds nobody up; it is cleared on the way.
+    const bool marker = IndexMarkerExists(m_state.Folders.Databases);
     switch (CheckBusy(marker, run.IndexingActive, run.SearchingActive)) {
         case BusyVerdict::Proceed:
             return true;
@@ -425,7 +431,7 @@ void TMarlMain::closeEvent(QCloseEvent* event) {
 void TMarlMain::FormClose() {
     RunHandler(this, [this] { WriteIni(); });
     RemoveFileIfPresent(m_state.Folders.Databases + kTreeFileName);
-    RemoveFileIfPresent(m_state.Folders.Databases + kMarkerFileName);
+    ReleaseRunMarker(m_state.Folders.Databases);  // never the marker of another program's live run
     TrayIcon->hide();
 }
 

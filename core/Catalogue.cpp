@@ -59,7 +59,9 @@ std::string ValueOf(const std::string& line) {
 
 std::string CatalogueError(const std::string& path, size_t lineNumber, const std::string& what) {
     return "The database catalogue \"" + path + "\" is damaged at line " + std::to_string(lineNumber) + ": " + what +
-           ". Correct or remove the file and index again.";
+           ". The databases before that line are shown, and the file is not written until it reads again "
+           "(a copy named Databases.ini.damaged-<time> is kept beside it): correct that line with a text editor, "
+           "or put back a copy, then start again.";
 }
 
 // A whole number or an error naming the file and the 1-based line.
