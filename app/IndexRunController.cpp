@@ -21,6 +21,7 @@
 #include "app/Widgets.h"
 #include "core/Error.h"
 #include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "core/RunState.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
@@ -42,24 +43,6 @@ void ShowNotice(NoticeDialog* notice) {
 
 bool AnyChecked(const std::vector<DatabaseEntry>& rows) {
     return std::any_of(rows.begin(), rows.end(), [](const DatabaseEntry& row) { return row.Active; });
-}
-
-// Creates the marker file holding one empty line. False when it exists already (another
-// program sharing the databases folder got there first); other failures throw.
-bool CreateMarker(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        if (errno == EEXIST) return false;
-        throw Error("Cannot create the marker file \"" + path + "\": " + ErrnoText(errno));
-    }
-    const bool written = ::write(fd, "\n", 1) == 1;
-    const int writeErrno = errno;
-    ::close(fd);
-    if (!written) {
-        ::unlink(path.c_str());
-        throw Error("Cannot write the marker file \"" + path + "\": " + ErrnoText(writeErrno));
-    }
-    return true;
 }
 
 }  // namespace
@@ -130,7 +113,7 @@ bool IndexRunController::Toggle() {
     };
     setTimers(run.IndexingActive);
     if (!run.IndexingActive) {
-        RemoveFileIfPresent(MarkerPath());
+        ReleaseRunMarker(m_main.State().Folders.Databases);
         return true;
     }
     m_main.Index->BitBtnIndexDB->setText(Text(UiText("vCap1055")));
@@ -139,9 +122,10 @@ bool IndexRunController::Toggle() {
         setTimers(false);
         m_main.Index->BitBtnIndexDB->setText(Text(UiText("vCap1050")));
     };
+    // Taken exclusively, naming this program; a marker whose run is over is cleared on the way.
     bool created = false;
     try {
-        created = CreateMarker(MarkerPath());
+        created = CreateRunMarker(m_main.State().Folders.Databases, "marlfind").Taken;
     } catch (...) {
         undo();
         throw;
@@ -201,7 +185,7 @@ void IndexRunController::EndRun(bool writeCatalogue) {
     run.IndexingActive = false;
     m_main.TimerIndex->stop();
     m_main.TimerScheduled->start();
-    RemoveFileIfPresent(MarkerPath());
+    ReleaseRunMarker(m_main.State().Folders.Databases);
     if (writeCatalogue) m_main.WriteDataBases();
 }
 

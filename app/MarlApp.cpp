@@ -1,10 +1,13 @@
 #include "app/MarlApp.h"
 
+#include <QGuiApplication>
+#include <QScreen>
+
 #include "app/Modal.h"
 #include "app/Notices.h"
 #include "app/Startup.h"
 #include "app/TAboutMain.h"
-#include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "dbadmin/TDeleteDBMain.h"
 #include "dbadmin/TEditDBMain.h"
 #include "dbadmin/TExportDBMain.h"
@@ -19,16 +22,33 @@
 
 namespace marl {
 
+namespace {
+
+// Stored bounds larger than the screens, or off them, are brought onto the screens' free area.
+void FitOnScreen(QWidget& window) {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) return;
+    const QRect area = screen->availableVirtualGeometry();
+    const WindowBounds fit = ClampWindowBounds({window.x(), window.y(), window.width(), window.height()},
+                                               {area.x(), area.y(), area.width(), area.height()});
+    window.resize(fit.Width, fit.Height);
+    window.move(fit.Left, fit.Top);
+}
+
+}  // namespace
+
 void TMarlBOOT::FormCreate() {
     m_state.Options.ShowIcons = true;
     ResetLang();
     RunHandler(&m_main, [this] { m_main.readINI(); });
+    FitOnScreen(m_main);
     RunHandler(&m_main, [this] {
         m_main.ReadDataBases();
         m_main.readINICheckDB();
     });
-    // A marker left by a program that ended during an index run.
-    RemoveFileIfPresent(m_state.Folders.Databases + kMarkerFileName);
+    // A marker left by a program that ended during an index run goes; the marker of a run that
+    // is still going (the companion's) stays.
+    CheckMarker(m_state.Folders.Databases);
     RunHandler(&m_main, [this] { m_main.DatabasesFolderCheck(); });
 }
 

@@ -21,6 +21,7 @@
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
 #include "app/Widgets.h"
+#include "core/Error.h"
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "core/Text.h"
@@ -109,16 +110,19 @@ void SearchRunController::BitBtnSearchClick() {
     const std::int64_t start = MonotonicMs();
     ResultList found;
     StackCount onStack(m_runsOnStack);
+    SearchOutcome outcome;
     try {
-        SearchRun(m_main.State().Folders.Databases, targets, request, found, MakeHooks());
+        outcome = SearchRun(m_main.State().Folders.Databases, targets, request, found, MakeHooks());
     } catch (...) {
-        // A missing index file or a malformed line: the window is left as after a stop.
         Finish(found, MonotonicMs() - start);
         Reset();
         throw;
     }
     Finish(found, MonotonicMs() - start);
     Reset();
+    // A database that could not be read is marked in the list and its hits are left out; what
+    // went wrong is told once, after the others were searched.
+    if (!outcome.Failures.empty()) throw Error(FailureText(outcome.Failures));
 }
 
 SearchRequest SearchRunController::ReadRequest() {

@@ -552,13 +552,13 @@ TEST_F(RunsTest, SearchStopDuringTheSecondOfThreeDatabases) {
     ExpectSearchAtRest();
 }
 
-TEST_F(RunsTest, SearchErrorShowsTheErrorAndLeavesTheWindowAsAfterAStop) {
+TEST_F(RunsTest, ABrokenDatabaseIsMarkedItsErrorShownOnceAndTheOthersAreSearched) {
     WriteText(Tree("one") + "a.txt", "x");
     WriteText(Tree("two") + "b.txt", "x");
     Start(
         {Database("One", "aaaaaaaaaaaaa", {Tree("one")}, true), Database("Two", "bbbbbbbbbbbbb", {Tree("two")}, true)});
     ClickIndex();
-    fs::remove(Databases() + "bbbbbbbbbbbbb.dbt");
+    fs::remove(Databases() + "aaaaaaaaaaaaa.dbt");
     std::vector<std::string> messages;
     SetModalAnswer([&](QDialog& dialog) {
         if (auto* box = qobject_cast<QMessageBox*>(&dialog)) messages.push_back(Str(box->text()));
@@ -569,9 +569,10 @@ TEST_F(RunsTest, SearchErrorShowsTheErrorAndLeavesTheWindowAsAfterAStop) {
     SetModalAnswer({});
 
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_NE(messages[0].find("bbbbbbbbbbbbb.dbt"), std::string::npos) << messages[0];
-    EXPECT_EQ(SearchStatuses(), (std::vector<std::string>{"Finish", "Stopped"}));
-    EXPECT_EQ(ResultColumn(ResultField::Name), (std::vector<std::string>{"a.txt"}));
+    EXPECT_NE(messages[0].find("\"One\": "), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("aaaaaaaaaaaaa.dbt"), std::string::npos) << messages[0];
+    EXPECT_EQ(SearchStatuses(), (std::vector<std::string>{"Error: Index Again", "Finish"}));
+    EXPECT_EQ(ResultColumn(ResultField::Name), (std::vector<std::string>{"b.txt"}));
     EXPECT_EQ(Str(Main().Search->PanelFoundFiles->text()), " Found: 1");
     ExpectSearchAtRest();
 }

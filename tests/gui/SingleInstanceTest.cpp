@@ -70,13 +70,18 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartEndsWithoutTouchingFilesAndACrashFreesTheLock) {
     // A stale marker that the first start-up removes in its last steps: once it is gone, the
     // first instance has finished emptying tmp/ and will touch neither file again.
-    test::WriteText(Folder + "databases/semaphore", "\n");
+    const auto writeStaleMarker = [this] {
+        test::WriteText(Folder + "databases/semaphore", "\n");  // left before the machine last started
+        fs::last_write_time(Folder + "databases/semaphore",
+                            fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+    };
+    writeStaleMarker();
     QProcess* first = Start();
     ASSERT_TRUE(WaitFor([&] { return LockHeld(Folder); }, 60s));
     ASSERT_TRUE(WaitFor([&] { return !fs::exists(Folder + "databases/semaphore"); }, 60s));
     // Files a second start-up would delete if it ran.
     test::WriteText(Folder + "tmp/keep.txt", "keep");
-    test::WriteText(Folder + "databases/semaphore", "\n");
+    writeStaleMarker();
 
     QProcess* second = Start();
     ASSERT_TRUE(second->waitForFinished(60000));

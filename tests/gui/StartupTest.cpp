@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QHeaderView>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 #include "GuiTestSupport.h"
@@ -15,6 +19,7 @@
 #include "app/MarlApp.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
+#include "core/RunMarker.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/SettingsFile.h"
 
@@ -30,6 +35,12 @@ using test::WriteText;
 
 class StartupTest : public test::ProgramFolderTest {
 protected:
+    // The marker an older program left when it was killed before the machine last started.
+    static void WriteStaleMarker(const std::string& dbFolder) {
+        WriteText(dbFolder + "semaphore", "\n");
+        fs::last_write_time(dbFolder + "semaphore", fs::file_time_type::clock::now() - std::chrono::hours(24 * 365 * 20));
+    }
+
     std::vector<std::string> SearchNames(MarlApp& app) {
         std::vector<std::string> names;
         for (const SearchDbRow& row : app.Main().Search->SearchDbModel->Rows()) names.push_back(row.Name);
@@ -40,7 +51,7 @@ protected:
 TEST_F(StartupTest, PreparesFoldersAndLoadsTheCatalogue) {
     WriteText(Folder + "tmp/old.exp", "x");
     fs::create_directories(Folder + "tmp/empty");
-    WriteText(Folder + "databases/semaphore", "\n");
+    WriteStaleMarker(Folder + "databases/");
     WriteText(Folder + "databases/Databases.ini",
               CatalogueText({{"Docs", "12", true}, {"Never indexed", "0"}, {"Music", "7", false}}));
     DialogRecorder dialogs;
@@ -86,7 +97,7 @@ TEST_F(StartupTest, MissingDatabaseFolderFallsBackToTheDefaultWithOneNotice) {
 
 TEST_F(StartupTest, BrokenCatalogueShowsTheErrorAndStartUpGoesOn) {
     WriteText(Folder + "databases/Databases.ini", ";Databases - NOT EDIT - v.2020\nNumberDatabases:many\n\n");
-    WriteText(Folder + "databases/semaphore", "\n");
+    WriteStaleMarker(Folder + "databases/");
     DialogRecorder dialogs;
 
     MarlApp app(Folder);
@@ -133,8 +144,12 @@ TEST_F(StartupTest, CloseWritesSettingsThatTheNextStartApplies) {
 
     MarlApp again(Folder);
     TMarlMain& main = again.Main();
-    EXPECT_EQ(main.size(), QSize(1000, 520));
-    EXPECT_EQ(main.pos(), QPoint(40, 30));
+    // The stored bounds come back as far as they fit on the test screen (800 pixels wide, less
+    // than the window's minimum width).
+    const QRect area = QGuiApplication::primaryScreen()->availableVirtualGeometry();
+    EXPECT_EQ(main.size(), QSize(1000, 520).boundedTo(area.size()).expandedTo(main.minimumSize()));
+    EXPECT_EQ(main.y(), 30);
+    EXPECT_EQ(main.x(), std::clamp(40, area.x(), std::max(area.x(), area.right() + 1 - main.width())));
     EXPECT_EQ(main.Search->VSTSelectFilesINFO->ColumnWidth(2), 222);
     EXPECT_EQ(main.Search->VSTSelectFilesINFO->ColumnPosition(6), 1);
     EXPECT_EQ(main.Search->VSTSelectFilesINFO->ColumnPosition(1), 2);
@@ -148,7 +163,7 @@ TEST_F(StartupTest, CloseWritesSettingsThatTheNextStartApplies) {
 }
 
 TEST_F(StartupTest, SettingsSwitchesRunTheirHandlersOnlyOnChange) {
-    WriteText(Folder + "marl.ini", "00001020:f\n00001000:f\n00000040=1200\n00000040:990\n00001010:600\n");
+    WriteText(Folder + "marl.ini", "00001020:f\n00001000:f\n00000050=580\n00000050:450\n00001010:600\n");
     MarlApp app(Folder);
     TMarlMain& main = app.Main();
     EXPECT_FALSE(main.Search->VSTSelectFilesINFO->showGrid());
@@ -156,7 +171,7 @@ TEST_F(StartupTest, SettingsSwitchesRunTheirHandlersOnlyOnChange) {
     EXPECT_FALSE(main.Index->VSTIndexDB->showGrid());
     EXPECT_FALSE(main.Index->VSTreeView->showGrid());
     EXPECT_EQ(main.Index->CheckBoxTreeView->text(), "On");  // unchanged switch: design caption stays
-    EXPECT_EQ(main.width(), 990);                           // the later line wins
+    EXPECT_EQ(main.height(), 450);                          // the later line wins
     EXPECT_EQ(main.Search->SearchPaneWidth(), 450);         // the pane never grows past 450
 }
 
@@ -201,7 +216,7 @@ TEST_F(StartupTest, MinimizingGoesToTheTrayAndTheTrayBringsTheWindowBackMaximize
 TEST_F(StartupTest, ClosingStopsRunsAndRemovesTheVolatileFiles) {
     MarlApp app(Folder);
     TMarlMain& main = app.Main();
-    WriteText(Folder + "databases/semaphore", "\n");
+    ASSERT_TRUE(CreateRunMarker(Folder + "databases/").Taken);  // this program's own run
     WriteText(Folder + "databases/tree.txt", "/\n");
     AppRunState().IndexingActive = true;
     AppRunState().SearchingActive = true;
