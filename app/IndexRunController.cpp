@@ -38,7 +38,7 @@ QString Text(const std::string& text) {
 }
 
 void ShowNotice(NoticeDialog* notice) {
-    if (notice) ShowModal(*notice);
+    if (notice) OpenModal(*notice);
 }
 
 bool AnyChecked(const std::vector<DatabaseEntry>& rows) {
@@ -202,8 +202,8 @@ void IndexRunController::TimerIndexTimer() {
     if (!run.IndexingActive) return;
     IndexTab& tab = *m_main.Index;
     std::vector<DatabaseEntry>& rows = tab.IndexModel->Rows();
-    // The lamp blinks: highlight on one tick, the rest colour and the row's status on the next.
-    m_main.StatusHelp->ProgressBarIndex->SetActive(m_blinkPhase);
+    // The lamp stays lit for the whole run; every other tick writes the row's working status.
+    m_main.StatusHelp->ProgressBarIndex->SetActive(true);
     if (!m_blinkPhase && m_progress.CurrentRow >= 0 && static_cast<std::size_t>(m_progress.CurrentRow) < rows.size()) {
         DatabaseEntry& row = rows[static_cast<std::size_t>(m_progress.CurrentRow)];
         row.TypeStatus = run.ScheduledRun ? StatusCode::ScheduledWorking : StatusCode::Working;

@@ -22,7 +22,7 @@ public:
     // Starts a run over the checked rows (or, with ScheduledRun raised, over the due rows),
     // or stops the active one.
     void BitBtnIndexDBClick();
-    // Progress tick while a run is active: blinking lamp, the row's working status, and the
+    // Progress tick while a run is active: the lamp lit, the row's working status, and the
     // item count, elapsed time and last item in the status strip.
     void TimerIndexTimer();
     // Schedule tick: marks the due rows and starts one run over exactly those.

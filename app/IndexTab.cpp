@@ -126,11 +126,18 @@ QWidget* IndexTab::BuildDatabasePane() {
     });
     layout->addWidget(PanelStatusIndex);
 
-    connect(VSTIndexDB->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) {
-                VSTIndexDB->viewport()->update();
-                emit focusedDatabaseChanged(current.isValid() ? current.row() : -1);
-            });
+    // A mouse press moves the focus before it selects the row (the key moves select first), so
+    // the browser hears of the focused row again once that row is selected.
+    QItemSelectionModel* selection = VSTIndexDB->selectionModel();
+    connect(selection, &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        VSTIndexDB->viewport()->update();
+        AnnounceFocusedRow(current.isValid() ? current.row() : -1);
+    });
+    connect(selection, &QItemSelectionModel::selectionChanged, this, [this] {
+        const int row = FocusedRow();
+        if (row >= 0 && VSTIndexDB->selectionModel()->isRowSelected(row) && !m_announcedSelected)
+            AnnounceFocusedRow(row);
+    });
     return PanelIndexDB;
 }
 
@@ -230,6 +237,11 @@ void IndexTab::CheckBoxTreeViewChange() {
 void IndexTab::SetGridLines(bool on) {
     VSTIndexDB->SetGridLines(on);
     VSTreeView->SetGridLines(on);
+}
+
+void IndexTab::AnnounceFocusedRow(int row) {
+    m_announcedSelected = row >= 0 && VSTIndexDB->selectionModel()->isRowSelected(row);
+    emit focusedDatabaseChanged(row);
 }
 
 int IndexTab::FocusedRow() const {

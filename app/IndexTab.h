@@ -73,8 +73,12 @@ signals:
 
 private:
     QWidget* BuildButtonStrip();
+    void AnnounceFocusedRow(int row);
     QWidget* BuildDatabasePane();
     QWidget* BuildTreePane();
+
+    // Whether the focused row was selected when the browser last heard of it.
+    bool m_announcedSelected = false;
 };
 
 }  // namespace marl

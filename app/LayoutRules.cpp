@@ -17,6 +17,22 @@ std::vector<Span> ResultStatusLayout(int clientWidth) {
     return spans;
 }
 
+std::vector<Span> FitResultStatusPanels(std::vector<Span> spans, const std::vector<int>& needed) {
+    if (spans.size() != 5 || needed.size() != 5) return spans;
+    const int right = spans[4].Left + spans[4].Width;
+    int spare = std::max(spans[4].Width - needed[4], 0);
+    for (size_t i = 0; i < 4 && spare > 0; ++i) {
+        const int extra = std::min(std::max(needed[i] - spans[i].Width, 0), spare);
+        spans[i].Width += extra;
+        spare -= extra;
+    }
+    // The gaps of the designed layout stay: 2 pixels between the first four, 1 before Progress.
+    for (size_t i = 1; i < 4; ++i) spans[i].Left = spans[i - 1].Left + spans[i - 1].Width + 2;
+    spans[4].Left = spans[3].Left + spans[3].Width + 1;
+    spans[4].Width = right - spans[4].Left;
+    return spans;
+}
+
 std::vector<Span> IndexStatusLayout(int stripWidth, int firstLeft) {
     const int w = stripWidth;
     std::vector<Span> spans(4);

@@ -19,6 +19,12 @@ struct Span {
 // whose client width is `clientWidth`.
 std::vector<Span> ResultStatusLayout(int clientWidth);
 
+// The same panels made wide enough for what they hold: each of Found, Selected, Size and Time
+// (left to right) that is narrower than `needed` takes the missing width from the Progress
+// panel, which gives up everything beyond its own `needed` width. The panels to the right move
+// along; the strip keeps its right edge. `needed` holds five widths in panel order.
+std::vector<Span> FitResultStatusPanels(std::vector<Span> spans, const std::vector<int>& needed);
+
 // The four panels under the database list (Indexed, Item, Time, Database) for a strip of
 // width `stripWidth`; `firstLeft` is the left edge the first panel keeps.
 std::vector<Span> IndexStatusLayout(int stripWidth, int firstLeft = 0);

@@ -39,11 +39,28 @@ int ShowModal(QDialog& dialog) {
     return dialog.result();
 }
 
+void OpenModal(QDialog& dialog, std::function<void(int result)> finished) {
+    if (Answer()) {
+        const int code = ShowModal(dialog);
+        if (finished) finished(code);
+        return;
+    }
+    if (dialog.isVisible()) return;
+    if (finished) QObject::connect(&dialog, &QDialog::finished, &dialog, std::move(finished), Qt::SingleShotConnection);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    dialog.raise();
+    dialog.activateWindow();
+}
+
 void ShowError(QWidget* parent, const QString& message) {
-    QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, parent);
-    box.setObjectName("ErrorDialog");
-    box.setTextFormat(Qt::PlainText);  // messages quote file names and server answers
-    ShowModal(box);
+    // Each error gets a box of its own, which goes away when it is closed.
+    auto* box =
+        new QMessageBox(QMessageBox::Critical, QCoreApplication::applicationName(), message, QMessageBox::Ok, parent);
+    box->setObjectName("ErrorDialog");
+    box->setTextFormat(Qt::PlainText);  // messages quote file names and server answers
+    QObject::connect(box, &QDialog::finished, box, &QObject::deleteLater);
+    OpenModal(*box);
 }
 
 QString ChooseFile(QWidget* parent, ChooserKind kind, const QString& caption, const QString& startFolder,

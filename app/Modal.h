@@ -2,6 +2,13 @@
 // Every modal dialog and chooser of the program opens through these helpers, so that a test
 // can answer it without a person, and every error that escapes a handler ends in the same
 // error dialog.
+//
+// Index and search runs process events on the interface thread, so any handler may run with a
+// run further down the call stack. A dialog that such a handler opens must not nest an event
+// loop (exec()): the run below it would stand still until the dialog closed. Those dialogs
+// (the busy notices, the About box, the open-limit notice, the path replacement dialog and the
+// error dialog) open through OpenModal, which returns at once. ShowModal, which waits, is for
+// the dialogs that only open while no run is active.
 
 #include <QString>
 #include <exception>
@@ -17,10 +24,17 @@ namespace marl {
 using ModalAnswer = std::function<int(QDialog& dialog)>;
 void SetModalAnswer(ModalAnswer answer);
 
-// Shows `dialog` modally and returns its result code.
+// Shows `dialog` modally and returns its result code; nests an event loop until it closes.
 int ShowModal(QDialog& dialog);
 
-// The error dialog with `message` (the text of an error that ended a handler).
+// Opens `dialog` application-modal without waiting for it: the caller goes on at once, and
+// `finished`, when given, runs with the result code when the dialog closes. A dialog that is
+// already open stays as it is and the request is dropped. With a test's answer installed the
+// dialog is answered at once, as ShowModal does, and `finished` runs before this returns.
+void OpenModal(QDialog& dialog, std::function<void(int result)> finished = {});
+
+// The error dialog with `message` (the text of an error that ended a handler); opened through
+// OpenModal, so an error during a run never holds the run up.
 void ShowError(QWidget* parent, const QString& message);
 
 // Runs an event handler; an error it throws ends the handler and shows the error dialog,

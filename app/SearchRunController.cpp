@@ -68,7 +68,7 @@ SearchRunController::SearchRunController(TMarlMain& main) : QObject(&main), m_ma
 void SearchRunController::BitBtnSearchClick() {
     if (IndexMarkerExists(m_main.State().Folders.Databases)) {
         AppWindows* windows = m_main.Windows();
-        if (windows && windows->StopIndex) ShowModal(*windows->StopIndex);
+        if (windows && windows->StopIndex) OpenModal(*windows->StopIndex);
         return;
     }
     SearchTab& tab = *m_main.Search;
@@ -97,10 +97,10 @@ void SearchRunController::BitBtnSearchClick() {
 
     tab.ResultModel->SetIconSet(m_main.State().Options.ShowIcons);
     tab.ResultModel->Clear();
-    tab.PanelFoundFiles->setText(Text(UiText("vCap0600")));
-    tab.PanelSelectedFiles->setText(Text(UiText("vCap0610")));
-    tab.PanelSizeFiles->setText(Text(UiText("vCap0620")));
-    tab.PanelTimeFiles->setText(Text(UiText("vCap0630")));
+    tab.PanelFoundFiles->SetCaption(Text(UiText("vCap0600")));
+    tab.PanelSelectedFiles->SetCaption(Text(UiText("vCap0610")));
+    tab.PanelSizeFiles->SetCaption(Text(UiText("vCap0620")));
+    tab.PanelTimeFiles->SetCaption(Text(UiText("vCap0630")));
 
     std::vector<SearchTarget> targets;
     targets.reserve(dbRows.size());
@@ -171,7 +171,7 @@ SearchHooks SearchRunController::MakeHooks() {
     };
     hooks.Progress = [this](const std::string& fullPath) {
         StatusPanel& panel = *m_main.Search->PanelProgressFiles;
-        panel.setText(FitPathInPanel(panel, std::string(), fullPath));
+        panel.SetCaption(QString(), FitPathInPanel(panel, std::string(), fullPath));
     };
     return hooks;
 }
@@ -182,9 +182,10 @@ void SearchRunController::Finish(ResultList& found, std::int64_t elapsedMs) {
     tab.ResultModel->Clear();
     tab.ResultModel->MutableRows() = std::move(found.Rows);
     tab.ResultModel->Flush();
-    tab.VSTSelectFilesINFO->SetSortState(ResultField::Extension, true);
-    tab.PanelTimeFiles->setText(Text(UiText("vCap0630") + FormatElapsed(std::max<std::int64_t>(elapsedMs, 0))));
-    tab.PanelFoundFiles->setText(Text(UiText("vCap0600") + FormatCount(count)));
+    // The rows stand in extension order; the header keeps the user's sort column and glyph, so
+    // that a first click on "Extension" (when it is not that column) sorts ascending.
+    tab.PanelTimeFiles->SetCaption(Text(UiText("vCap0630")), Text(FormatElapsed(std::max<std::int64_t>(elapsedMs, 0))));
+    tab.PanelFoundFiles->SetCaption(Text(UiText("vCap0600")), Text(FormatCount(count)));
 }
 
 void SearchRunController::Reset() {
@@ -192,7 +193,7 @@ void SearchRunController::Reset() {
     SearchTab& tab = *m_main.Search;
     tab.BitBtnSearch->setText(Text(UiText("vCap0100")));
     m_main.StatusHelp->ProgressBarSearch->SetActive(false);
-    tab.PanelProgressFiles->setText(Text(UiText("vCap0640")));
+    tab.PanelProgressFiles->SetCaption(Text(UiText("vCap0640")));
 }
 
 void SearchRunController::StopForClose() {

@@ -132,7 +132,10 @@ QWidget* SearchTab::BuildSearchBar() {
     ComboTypeYourSearch->setEditable(true);
     ComboTypeYourSearch->setInsertPolicy(QComboBox::NoInsert);
     ComboTypeYourSearch->addItems(kPresetQueries);
-    ComboTypeYourSearch->setEditText("Type Your Search");
+    // The box searches exactly what was typed: no completion from the presets, which stay in
+    // the drop-down list.
+    ComboTypeYourSearch->setCompleter(nullptr);
+    ComboTypeYourSearch->setEditText(m_queryDesignText);
 
     ComboBoxTypeSearch = new QComboBox(PanelMainSearch);
     ComboBoxTypeSearch->setObjectName("ComboBoxTypeSearch");
@@ -271,7 +274,8 @@ void SearchTab::BuildTextPanel() {
     ComboTypeYourContent->setEditable(true);
     ComboTypeYourContent->setInsertPolicy(QComboBox::NoInsert);
     ComboTypeYourContent->addItems(kPresetContents);
-    ComboTypeYourContent->setEditText("Type Your Content");
+    ComboTypeYourContent->setCompleter(nullptr);
+    ComboTypeYourContent->setEditText(m_contentDesignText);
     ComboTypeYourContent->setEnabled(false);
     CheckCase = MakeCheck("CheckCase", "Case Sensitive", page);
     CheckCase->setEnabled(false);
@@ -343,13 +347,20 @@ QWidget* SearchTab::BuildResultPane() {
     PanelSizeFiles = new StatusPanel("PanelSizeFiles", " Size:", PanelStatusFiles);
     PanelTimeFiles = new StatusPanel("PanelTimeFiles", " Time:", PanelStatusFiles);
     PanelProgressFiles = new StatusPanel("PanelProgressFiles", " Progress: ", PanelStatusFiles);
-    PanelStatusFiles->SetRule([this](QSize size) {
-        const std::vector<Span> spans = ResultStatusLayout(size.width());
-        StatusPanel* panels[] = {PanelFoundFiles, PanelSelectedFiles, PanelSizeFiles, PanelTimeFiles,
-                                 PanelProgressFiles};
+    const std::vector<StatusPanel*> panels = {PanelFoundFiles, PanelSelectedFiles, PanelSizeFiles, PanelTimeFiles,
+                                              PanelProgressFiles};
+    // The panels get the widths their captions need where the Progress panel can spare them
+    // (it needs no more than its label), so a count is shown whole whenever it can be.
+    PanelStatusFiles->SetRule([this, panels](QSize size) {
+        std::vector<int> needed;
+        for (StatusPanel* panel : panels) needed.push_back(panel->NeededWidth(panel->text()));
+        needed.back() = PanelProgressFiles->NeededWidth(PanelProgressFiles->Label());
+        const std::vector<Span> spans = FitResultStatusPanels(ResultStatusLayout(size.width()), needed);
         for (size_t i = 0; i < spans.size(); ++i)
             panels[i]->setGeometry(spans[i].Left, 1, std::max(spans[i].Width, 0), size.height() - 2);
     });
+    for (StatusPanel* panel : panels)
+        connect(panel, &StatusPanel::captionChanged, PanelStatusFiles, &RulePanel::ApplyRule);
     layout->addWidget(PanelStatusFiles);
 
     connect(VSTSelectFilesINFO->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -388,18 +399,20 @@ void SearchTab::BitBtnInverDBClick() {
 }
 
 void SearchTab::VSTSelectFilesINFOStructureChange() {
-    PanelSelectedFiles->setText(
-        QString::fromStdString(UiText("vCap0610") + FormatCount(VSTSelectFilesINFO->SelectedRowCount())));
+    PanelSelectedFiles->SetCaption(QString::fromStdString(UiText("vCap0610")),
+                                   QString::fromStdString(FormatCount(VSTSelectFilesINFO->SelectedRowCount())));
 }
 
 void SearchTab::VSTSelectFilesINFOChange() {
     const std::vector<std::pair<int, int>> spans = VSTSelectFilesINFO->SelectedRowSpans();
     int count = 0;
     for (const auto& [first, last] : spans) count += last - first + 1;
-    PanelSelectedFiles->setText(QString::fromStdString(UiText("vCap0610") + FormatCount(count)));
+    PanelSelectedFiles->SetCaption(QString::fromStdString(UiText("vCap0610")),
+                                   QString::fromStdString(FormatCount(count)));
     if (count == 0) return;  // the Size panel keeps its last caption
     const std::int64_t sum = ResultModel->SizeOfRows(spans);
-    PanelSizeFiles->setText(QString::fromStdString(UiText("vCap0620") + (sum < 1 ? "0 Bytes" : FormatSize(sum))));
+    PanelSizeFiles->SetCaption(QString::fromStdString(UiText("vCap0620")),
+                               QString::fromStdString(sum < 1 ? "0 Bytes" : FormatSize(sum)));
 }
 
 void SearchTab::SetGridLines(bool on) {
@@ -439,7 +452,10 @@ void SearchTab::SetSearchPaneWidth(int width) {
 }
 
 void SearchTab::ApplyLanguage() {
-    ComboTypeYourSearch->setEditText(TextOf("vCap0060"));
+    // The design texts of the two boxes follow the language; what the user typed or chose stays.
+    const QString query = TextOf("vCap0060");
+    if (ComboTypeYourSearch->currentText() == m_queryDesignText) ComboTypeYourSearch->setEditText(query);
+    m_queryDesignText = query;
     PanelMainSearch->ApplyRule();  // the query box's width is recomputed
     const char* const modeKeys[] = {"vCap6090", "vCap6100", "vCap6110", "vCap6120"};
     for (int i = 0; i < 4; ++i) ComboBoxTypeSearch->setItemText(i, TextOf(modeKeys[i]));
@@ -449,18 +465,21 @@ void SearchTab::ApplyLanguage() {
     JvRollOut1->HeaderButton()->setText(TextOf("vCap0130"));
     JvRollOut2->HeaderButton()->setText(TextOf("vCap0140"));
     CheckText->setText(TextOf("vCap0300"));
-    ComboTypeYourContent->setEditText(TextOf("vCap0310"));
+    const QString content = TextOf("vCap0310");
+    if (ComboTypeYourContent->currentText() == m_contentDesignText) ComboTypeYourContent->setEditText(content);
+    m_contentDesignText = content;
     CheckWhole->setText(TextOf("vCap0320"));
     CheckCase->setText(TextOf("vCap0330"));
     PanelWinMacLinux->setText(TextOf("vCap0400"));
     BitBtnAllDB->setText(TextOf("vCap0440"));
     BitBtnNoneDB->setText(TextOf("vCap0450"));
     BitBtnInverDB->setText(TextOf("vCap0460"));
-    PanelFoundFiles->setText(TextOf("vCap0600"));
-    PanelSelectedFiles->setText(TextOf("vCap0610"));
-    PanelSizeFiles->setText(TextOf("vCap0620"));
-    PanelTimeFiles->setText(TextOf("vCap0630"));
-    PanelProgressFiles->setText(TextOf("vCap0640"));
+    // The labels change; the counts and the time of the results shown stay.
+    PanelFoundFiles->SetLabel(TextOf("vCap0600"));
+    PanelSelectedFiles->SetLabel(TextOf("vCap0610"));
+    PanelSizeFiles->SetLabel(TextOf("vCap0620"));
+    PanelTimeFiles->SetLabel(TextOf("vCap0630"));
+    PanelProgressFiles->SetLabel(TextOf("vCap0640"));
     // The models read their titles from the text table; the headers only need to ask again.
     emit SearchDbModel->headerDataChanged(Qt::Horizontal, 0, SearchDbModel->columnCount() - 1);
     emit ResultModel->headerDataChanged(Qt::Horizontal, 0, ResultModel->columnCount() - 1);

@@ -38,8 +38,9 @@ public:
     void VSTSelectFilesINFOChange();
     void VSTSelectFilesINFOStructureChange();
     void SetGridLines(bool on);
-    // Re-reads every translatable text of the tab: captions, the query and content boxes
-    // (replacing what was typed there), the search modes, status labels and list headers.
+    // Re-reads every translatable text of the tab: captions, the design texts of the query and
+    // content boxes (what the user typed there stays), the search modes, the status labels (the
+    // values behind them stay) and the list headers.
     void ApplyLanguage();
 
     // Width of the search options pane, as the splitter shows it.
@@ -98,6 +99,9 @@ private:
     // Until the splitter has been shown it reports no real sizes; the wanted width stands in.
     bool m_splitterShown = false;
     int m_wantedPaneWidth = 336;
+    // The design texts the query and content boxes show until the user types there.
+    QString m_queryDesignText = QStringLiteral("Type Your Search");
+    QString m_contentDesignText = QStringLiteral("Type Your Content");
 };
 
 }  // namespace marl

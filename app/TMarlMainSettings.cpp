@@ -50,7 +50,21 @@ void CollectColumns(const ListView* view, const int (&columns)[N], std::array<st
 }  // namespace
 
 void TMarlMain::readINI() {
-    const IniSettings ini = ReadIni(m_state.SettingsPath());
+    // Every line acts in file order, so a key that occurs twice acts twice and the later line
+    // wins: two language lines load both languages in turn. Column widths and positions are
+    // placed together after the last line, because the positions are arranged as one set.
+    IniSettings whole;  // all lines, the later ones winning
+    for (const IniLine& line : ReadIniLines(m_state.SettingsPath())) {
+        ApplyIniLine(line, whole);
+        IniSettings one;
+        ApplyIniLine(line, one);
+        ApplyIniSettings(one);
+    }
+    ApplyIniColumns(whole);
+    if (m_windows && m_windows->Setup) m_windows->Setup->ShowSettings();
+}
+
+void TMarlMain::ApplyIniSettings(const IniSettings& ini) {
     AppOptions& options = m_state.Options;
     if (ini.FontName) options.FontName = *ini.FontName;
     // Loads the texts when the named language file exists; otherwise nothing changes. An
@@ -62,7 +76,6 @@ void TMarlMain::readINI() {
     if (ini.FontSizeText) options.FontSizeText = *ini.FontSizeText;
     if (ini.FontName || ini.FontSizeText) ApplyFontSettings();
     ApplyIniWindow(ini);
-    ApplyIniColumns(ini);
     // The lists are still empty at start-up; the letters matter when rows already exist.
     if (ini.SearchDbTicks) {
         ApplyTickLetters(*ini.SearchDbTicks, Search->SearchDbModel->Rows());
@@ -73,7 +86,6 @@ void TMarlMain::readINI() {
         Index->IndexModel->RowsChanged();
     }
     ApplyIniSwitches(ini);
-    if (m_windows && m_windows->Setup) m_windows->Setup->ShowSettings();
 }
 
 void TMarlMain::ApplyIniWindow(const IniSettings& ini) {

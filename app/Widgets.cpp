@@ -1,11 +1,15 @@
 #include "app/Widgets.h"
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 namespace marl {
 
@@ -56,8 +60,12 @@ void RulePanel::resizeEvent(QResizeEvent* event) {
     ApplyRule();
 }
 
+namespace {
+constexpr int kStatusTextPadding = 3;  // pixels between the frame and the text, on each side
+}  // namespace
+
 StatusPanel::StatusPanel(const QString& objectName, const QString& designText, QWidget* parent)
-    : QLabel(designText, parent) {
+    : QLabel(designText, parent), m_label(designText) {
     setObjectName(objectName);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     setTextFormat(Qt::PlainText);
@@ -65,6 +73,39 @@ StatusPanel::StatusPanel(const QString& objectName, const QString& designText, Q
     // A long value (a path being indexed) must never widen the strip.
     setMinimumWidth(0);
     setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+}
+
+void StatusPanel::SetCaption(const QString& label, const QString& value) {
+    m_label = label;
+    setText(label + value);
+    emit captionChanged();
+}
+
+void StatusPanel::SetLabel(const QString& label) {
+    // A caption written without SetCaption has no known value; the label alone is shown then.
+    const QString value = text().startsWith(m_label) ? text().mid(m_label.size()) : QString();
+    SetCaption(label, value);
+}
+
+int StatusPanel::NeededWidth(const QString& text) const {
+    // The exact advance, rounded up, and a pixel more: eliding compares unrounded widths.
+    const double advance = QFontMetricsF(font()).horizontalAdvance(text);
+    return static_cast<int>(std::ceil(advance)) + 1 + 2 * (frameWidth() + kStatusTextPadding);
+}
+
+QRect StatusPanel::TextRoom() const {
+    return contentsRect().adjusted(kStatusTextPadding, 0, -kStatusTextPadding, 0);
+}
+
+QString StatusPanel::ShownText() const {
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(TextRoom().width(), 0));
+}
+
+void StatusPanel::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    drawFrame(&painter);
+    style()->drawItemText(&painter, TextRoom(), static_cast<int>(alignment()), palette(), isEnabled(), ShownText(),
+                          foregroundRole());
 }
 
 RolloutPanel::RolloutPanel(const QString& objectName, const QString& caption, QWidget* parent) : QFrame(parent) {

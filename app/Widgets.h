@@ -59,11 +59,33 @@ private:
     std::function<void(QSize)> m_rule;
 };
 
-// One sunken panel of a status strip: a label followed directly by a value.
+// One sunken panel of a status strip: a label followed directly by a value. A caption wider
+// than the panel ends in "…", so that a cut number never reads as another number.
 class StatusPanel : public QLabel {
     Q_OBJECT
 public:
     StatusPanel(const QString& objectName, const QString& designText, QWidget* parent);
+
+    // Shows `label` followed by `value`.
+    void SetCaption(const QString& label, const QString& value = {});
+    // Puts `label` (another language's) in front of the value shown now.
+    void SetLabel(const QString& label);
+    const QString& Label() const { return m_label; }
+    // The panel width that shows `text` whole.
+    int NeededWidth(const QString& text) const;
+    // The caption as the panel draws it at its present width: whole, or cut with "…" at its end.
+    QString ShownText() const;
+
+signals:
+    // The caption changed through SetCaption or SetLabel.
+    void captionChanged();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    QRect TextRoom() const;
+    QString m_label;
 };
 
 // A panel with a header button that collapses and expands its content.

@@ -74,7 +74,6 @@ std::string ResultRecord::FullPath() const { return OrEmpty(Folder) + Name; }
 std::string_view NameExtension(std::string_view name) {
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos || dot == 0) return {};
-    if (name.find('\\', dot + 1) != std::string_view::npos) return {};
     return name.substr(dot);
 }
 

@@ -59,7 +59,7 @@ struct ResultRecord {
 std::string ResultText(const ResultRecord& row, int k, const LocaleFormats& lf = CurrentLocale());
 
 // The extension of a name: from its last "." to its end, when that dot is not the first
-// byte and no "\" follows it; otherwise empty. Points into `name`.
+// byte; otherwise empty. A "\" is an ordinary byte of a name here. Points into `name`.
 std::string_view NameExtension(std::string_view name);
 
 // ASCII case-insensitive byte order (a prefix sorts first): negative, zero or positive.

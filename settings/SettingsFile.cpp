@@ -187,11 +187,15 @@ std::vector<IniLine> ReadIniLines(const std::string& path) {
     return lines;
 }
 
-IniSettings ReadIni(const std::string& path) {
-    IniSettings settings;
+void ApplyIniLine(const IniLine& line, IniSettings& settings) {
     const auto layout = Layout(settings);
     const auto index = KeyIndex(layout);
-    for (const auto& line : ReadIniLines(path)) Apply(layout[index.at(line.Key)], line.Value);
+    if (auto it = index.find(line.Key); it != index.end()) Apply(layout[it->second], line.Value);
+}
+
+IniSettings ReadIni(const std::string& path) {
+    IniSettings settings;
+    for (const auto& line : ReadIniLines(path)) ApplyIniLine(line, settings);
     return settings;
 }
 

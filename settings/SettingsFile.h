@@ -106,6 +106,10 @@ struct IniLine {
 // are skipped. A missing file gives no lines; an unreadable one throws marl::Error.
 std::vector<IniLine> ReadIniLines(const std::string& path);
 
+// Sets the field of `line`'s key in `settings` to the line's value (a later line of the same
+// key overwrites it).
+void ApplyIniLine(const IniLine& line, IniSettings& settings);
+
 // The settings of a file: ReadIniLines applied in order, so later lines win.
 IniSettings ReadIni(const std::string& path);
 

@@ -106,7 +106,7 @@ void ResultOpenActions::OpenSelected(Open open) {
     if (m_model->rowCount() > 0) {
         // An error (an opener that cannot be started) ends the loop: the rows after it stay unopened.
         RunHandler(m_owner, [&] {
-            if (!open(SelectedRecords()) && m_open10) ShowModal(*m_open10);
+            if (!open(SelectedRecords()) && m_open10) OpenModal(*m_open10);
         });
     }
     m_list->viewport()->update();
@@ -122,10 +122,13 @@ void ResultOpenActions::MenuItemOpenFolderClick() {
 
 void ResultOpenActions::MenuItemPathClick() {
     if (!m_changePath || m_model->rowCount() == 0) return;
-    const std::vector<std::size_t> rows = SelectedRows();
-    if (rows.empty()) return;
-    if (ShowModal(*m_changePath) != QDialog::Accepted) return;
-    m_model->ChangeFolders(rows, m_changePath->SearchText(), m_changePath->ReplaceText());
+    if (SelectedRows().empty()) return;
+    // The dialog may close after an index run below this handler went on; the selection it
+    // applies to is read when it closes (the list takes no input while the dialog is open).
+    OpenModal(*m_changePath, [this](int result) {
+        if (result != QDialog::Accepted) return;
+        m_model->ChangeFolders(SelectedRows(), m_changePath->SearchText(), m_changePath->ReplaceText());
+    });
 }
 
 bool ResultOpenActions::eventFilter(QObject* watched, QEvent* event) {

@@ -97,7 +97,10 @@ void TreeBrowser::ShowDatabaseTree(int row) {
         EmptyBrowser();
         return;
     }
-    if (!entry || !m_tab.VSTIndexDB->selectionModel()->hasSelection()) {
+    // The row must be selected as well as focused. A mouse press focuses the row a moment
+    // before it selects it; the list then hands the row over again (IndexTab), and the tree is
+    // built once, for the row the user clicked.
+    if (!entry || !m_tab.VSTIndexDB->selectionModel()->isRowSelected(row)) {
         EmptyBrowser();
         return;
     }
@@ -177,8 +180,8 @@ void TreeBrowser::PanelDBTreeClick() {
 }
 
 void TreeBrowser::PreviewSwitchedOn() {
-    if (m_tab.VSTIndexDB->selectionModel()->hasSelection() && m_tab.FocusedRow() >= 0)
-        ShowDatabaseTree(m_tab.FocusedRow());
+    const int row = m_tab.FocusedRow();
+    if (row >= 0 && m_tab.VSTIndexDB->selectionModel()->isRowSelected(row)) ShowDatabaseTree(row);
 }
 
 void TreeBrowser::ApplyLanguage() {

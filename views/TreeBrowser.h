@@ -24,7 +24,7 @@ public:
     TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFolder, QWidget* owner);
 
     // Shows the tree of database-list row `row` (the focused one): empty while an index run
-    // writes that database or when no row is selected; untouched while the preview is off.
+    // writes that database or when that row is not selected; untouched while the preview is off.
     // The first included folder is expanded and selected, which lists its entries.
     void ShowDatabaseTree(int row);
     // Lists the entries of the selected folder, sorted by extension (folders first).

@@ -4,8 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <memory>
 #include <regex>
 #include <set>
@@ -13,14 +18,17 @@
 #include "GuiTestSupport.h"
 #include "SetupTestSupport.h"
 #include "app/IndexTab.h"
+#include "app/ListView.h"
 #include "app/MarlApp.h"
 #include "app/Notices.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TAboutMain.h"
 #include "app/Widgets.h"
+#include "core/Format.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/TSetupMain.h"
+#include "views/ResultListModel.h"
 #include "views/TOpen10Main.h"
 
 namespace marl {
@@ -151,16 +159,67 @@ TEST_F(LanguageTest, LanguagesAddUpAndKeepTheRulesOfTheFileFormat) {
     EXPECT_EQ(m_app->State().Options.LanguageName, "B.txt");
 }
 
-TEST_F(LanguageTest, ApplyingALanguageReplacesTypedQueryAndContent) {
-    WriteLanguage("de.txt", "vCap0060=\"Suchbegriff eingeben\"\nvCap0310=\"Gesuchten Text eingeben\"\n");
+TEST_F(LanguageTest, ApplyingALanguageKeepsWhatWasTypedAndTheCountsShown) {
+    WriteLanguage("A.txt", "vCap0060=\"Suchbegriff eingeben\"\nvCap0310=\"Gesuchten Text eingeben\"\n");
+    WriteLanguage("de.txt",
+                  "vCap0060=\"Suchen\"\nvCap0310=\"Text\"\nvCap0600=\"Treffer:\"\nvCap0610=\"Markiert:\"\n"
+                  "vCap0620=\"Groesse:\"\nvCap0630=\"Zeit:\"\n");
+    // One indexed database holding two text files and a PDF.
+    WriteText(Folder + "databases/Databases.ini", CatalogueText({{"Docs", "3", true}}));
+    WriteText(Folder + "databases/abcdefghijklm.prt", "0[///]/data/\n");
+    WriteText(Folder + "databases/abcdefghijklm.dbt",
+              ";Databases - NOT EDIT - v.2020\n0[///]a.txt[///]a[///]1000[///]1600000000\n"
+              "0[///]b.txt[///]a[///]2000[///]1600000000\n0[///]c.pdf[///]a[///]30[///]1600000000\n");
     Start();
+    Main().show();
     SearchTab& search = *Main().Search;
-    search.ComboTypeYourSearch->setEditText("*.pdf <Invoices>");
-    search.ComboTypeYourContent->setEditText("London");
 
-    Pick("de.txt");
+    // Boxes that still show their design texts take the language's texts.
+    Pick("A.txt");
     EXPECT_EQ(search.ComboTypeYourSearch->currentText(), "Suchbegriff eingeben");
     EXPECT_EQ(search.ComboTypeYourContent->currentText(), "Gesuchten Text eingeben");
+
+    // The user types a query, searches, selects the hits and types a content text.
+    auto type = [](QComboBox* box, const QString& text) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    };
+    QTest::mouseClick(search.BitBtnAllDB, Qt::LeftButton);
+    type(search.ComboTypeYourSearch, "*.txt");
+    QTest::keyClick(search.ComboTypeYourSearch, Qt::Key_Return);
+    ASSERT_EQ(search.PanelFoundFiles->text(), " Found: 2");
+    ListView* results = search.VSTSelectFilesINFO;
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {},
+                      results->visualRect(search.ResultModel->index(0, 1)).center());
+    QTest::keyClick(results, Qt::Key_A, Qt::ControlModifier);
+    ASSERT_EQ(search.PanelSelectedFiles->text(), " Selected: 2");
+    const QString size = QString::fromStdString(FormatSize(3000));
+    ASSERT_EQ(search.PanelSizeFiles->text(), " Size: " + size);
+    const QString time = search.PanelTimeFiles->text().mid(QStringLiteral(" Time: ").size());
+    ASSERT_FALSE(time.isEmpty());
+    QTest::mouseClick(search.JvRollOut2->HeaderButton(), Qt::LeftButton);
+    QTest::mouseClick(search.CheckText, Qt::LeftButton, {}, QPoint(6, search.CheckText->height() / 2));
+    type(search.ComboTypeYourContent, "London");
+
+    Pick("de.txt");
+    EXPECT_EQ(search.ComboTypeYourSearch->currentText(), "*.txt");
+    EXPECT_EQ(search.ComboTypeYourContent->currentText(), "London");
+    EXPECT_EQ(search.PanelFoundFiles->text(), " Treffer: 2");
+    EXPECT_EQ(search.PanelSelectedFiles->text(), " Markiert: 2");
+    EXPECT_EQ(search.PanelSizeFiles->text(), " Groesse: " + size);
+    EXPECT_EQ(search.PanelTimeFiles->text(), " Zeit: " + time);
+    EXPECT_EQ(search.ResultModel->rowCount(), 2);
+}
+
+TEST_F(LanguageTest, TwoLanguageLinesInTheSettingsFileApplyBothInTurn) {
+    WriteLanguage("A.txt", "vCap0010=\"Suche A\"\nvCap0020=\"Index A\"\n");
+    WriteLanguage("B.txt", "vCap0010=\"Suche B\"\n");
+    WriteText(Folder + "marl.ini", "00000010:A.txt\n00000010:B.txt\n");
+    Start();
+    EXPECT_EQ(Main().PageControl1->tabText(0), "Suche B");  // the later line wins
+    EXPECT_EQ(Main().PageControl1->tabText(1), "Index A");  // what only the first language gives stays
+    EXPECT_EQ(m_app->State().Options.LanguageName, "B.txt");
 }
 
 TEST_F(LanguageTest, StatusCellsAreRetranslatedFromTheirCodesAndEmptyOnesStayEmpty) {

@@ -24,6 +24,29 @@ TEST(LayoutRules, StatusStripsFollowTheirArithmetic) {
     EXPECT_EQ(ResultStatusLayout(604).back(), (Span{2 + 3 * 87 + 86, 600 - 4 * 85 - 11}));
 }
 
+TEST(LayoutRules, ResultPanelsTakeTheRoomTheyNeedFromProgress) {
+    const std::vector<Span> design = ResultStatusLayout(704);  // 100, 100, 100, 100, 289
+    struct Case {
+        const char* What;
+        std::vector<int> Needed;
+        std::vector<Span> Spans;
+    } cases[] = {
+        {"all fit", {60, 90, 100, 70, 80}, design},
+        {"Selected and Size grow, the others move right",
+         {60, 130, 120, 70, 80},
+         {{2, 100}, {104, 130}, {236, 120}, {358, 100}, {459, 239}}},
+        {"Progress gives no more than it can spare",
+         {300, 300, 100, 100, 80},
+         {{2, 300}, {304, 109}, {415, 100}, {517, 100}, {618, 80}}},
+        {"a Progress panel that needs all its width gives nothing", {150, 150, 150, 150, 289}, design},
+    };
+    for (const Case& c : cases) {
+        const std::vector<Span> spans = FitResultStatusPanels(design, c.Needed);
+        EXPECT_EQ(spans, c.Spans) << c.What;
+        EXPECT_EQ(spans.back().Left + spans.back().Width, 698) << c.What;  // the right edge stays
+    }
+}
+
 TEST(LayoutRules, AllNoneInvertShareTheStrip) {
     EXPECT_EQ(AllNoneInvertLayout(336), (std::vector<Span>{{0, 112}, {112, 112}, {224, 113}}));
     // A third rounds to the nearest pixel: 400 / 3 = 133.33 -> 133; 401 / 3 = 133.67 -> 134.

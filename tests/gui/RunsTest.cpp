@@ -9,11 +9,14 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -24,9 +27,11 @@
 #include "app/IndexTab.h"
 #include "app/ListView.h"
 #include "app/MarlApp.h"
+#include "app/Notices.h"
 #include "app/PanelText.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
+#include "app/TAboutMain.h"
 #include "app/Widgets.h"
 #include "core/Catalogue.h"
 #include "core/Format.h"
@@ -140,6 +145,29 @@ protected:
     void Search(const std::string& query) {
         Main().Search->ComboTypeYourSearch->setEditText(QString::fromStdString(query));
         QTest::keyClick(Main().Search->ComboTypeYourSearch, Qt::Key_Return);
+    }
+    // What a person does to enter text: click into the box, select what it holds, type.
+    void TypeInto(QComboBox* box, const QString& text) {
+        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+    void ClickTab(int tab) {
+        QTabBar* bar = Main().PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    }
+    void ClickHeaderOf(QTableView* list, int column) {
+        QHeaderView* header = list->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    // A check box is clicked on its box, at its left end.
+    void ClickCheck(QCheckBox* box) { QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2)); }
+    std::vector<std::string> SortedNames() {
+        std::vector<std::string> names = ResultColumn(ResultField::Name);
+        std::sort(names.begin(), names.end());
+        return names;
     }
     std::vector<std::string> SearchStatuses() {
         std::vector<std::string> texts;
@@ -283,7 +311,7 @@ TEST_F(RunsTest, StartPressedRightAfterAStopCarriesTheStoppedRunOn) {
     ExpectIndexAtRest();
 }
 
-TEST_F(RunsTest, ProgressTickShowsCountTimeStatusAndTheLastItemShortened) {
+TEST_F(RunsTest, ProgressTicksKeepTheLampLitAndShowCountTimeStatusAndTheLastItemShortened) {
     // Every item path is far wider than the Item panel.
     const std::string longName(60, 'n');
     const std::string deep = Tree("deep") + longName + "/" + longName + "/";
@@ -292,35 +320,61 @@ TEST_F(RunsTest, ProgressTickShowsCountTimeStatusAndTheLastItemShortened) {
     Main().PageControl1->setCurrentIndex(1);
     QCoreApplication::processEvents();
 
+    // The real progress timer, made quick; each of its ticks is watched right after the window's.
+    Main().TimerIndex->setInterval(1);
     std::vector<std::string> statuses;
     std::vector<bool> lamp;
+    QMetaObject::Connection tickWatch = QObject::connect(Main().TimerIndex, &QTimer::timeout, [&] {
+        statuses.push_back(Rows()[0].Status);
+        lamp.push_back(Main().StatusHelp->ProgressBarIndex->IsActive());
+    });
     QString item;
     int pumps = 0;
     PumpWatcher watcher([&] {
         if (!AppRunState().IndexingActive || ++pumps < 5) return;
         watcher.Disarm();
-        for (int tick = 0; tick < 2; ++tick) {
-            Main().TimerIndexTimer();
-            statuses.push_back(Rows()[0].Status);
-            lamp.push_back(Main().StatusHelp->ProgressBarIndex->IsActive());
-        }
+        // A slow moment of the walk: the timer ticks many times meanwhile.
+        QTest::qWait(40);
         item = Main().Index->PanelFileDB->text();
         const std::string indexed = Str(Main().Index->PanelIndexedDB->text());
         EXPECT_EQ(indexed, " Indexed: " + FormatCount(Main().IndexRuns->Progress().ItemCount));
         EXPECT_EQ(Str(Main().Index->PanelTimeDB->text()).rfind(" Time: ", 0), 0u);
     });
     ClickIndex();
+    QObject::disconnect(tickWatch);
 
-    // One tick shows the working status with the lamp at rest, the next lights the lamp.
-    ASSERT_EQ(statuses.size(), 2u);
-    EXPECT_NE(lamp[0], lamp[1]);
-    EXPECT_EQ(statuses[lamp[0] ? 1 : 0], "Working ...");
+    // The lamp stays filled for the whole run, at every tick; the row shows its working status.
+    ASSERT_GE(lamp.size(), 4u);
+    EXPECT_EQ(std::count(lamp.begin(), lamp.end(), false), 0) << "of " << lamp.size() << " ticks";
+    EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Working ..."), statuses.end());
+    EXPECT_FALSE(Main().StatusHelp->ProgressBarIndex->IsActive());  // at rest after the run
     const StatusPanel& panel = *Main().Index->PanelFileDB;
     ASSERT_TRUE(item.startsWith(" Item: "));
     EXPECT_TRUE(item.contains("..."));
     EXPECT_LE(panel.fontMetrics().horizontalAdvance(item), panel.width() - 40);
     EXPECT_TRUE(item.startsWith(QString::fromStdString(" Item: " + Folder).left(12)));
     EXPECT_EQ(Rows()[0].Status, "Completed");
+}
+
+TEST(PanelTextTest, AStatusCaptionThatCannotFitEndsInAnEllipsisAndANewLabelKeepsTheValue) {
+    test::TestApp();
+    QWidget strip;
+    StatusPanel panel("PanelSelectedFiles", " Selected:", &strip);
+    panel.SetCaption(" Selected: ", "200");
+    const int whole = panel.NeededWidth(panel.text());
+    for (int width : {whole, whole + 30}) {
+        panel.resize(width, 22);
+        EXPECT_EQ(panel.ShownText(), panel.text()) << width;
+    }
+    for (int width : {whole - 2, whole - 20, 30}) {
+        panel.resize(width, 22);
+        const QString shown = panel.ShownText();
+        ASSERT_TRUE(shown.endsWith(QChar(0x2026))) << width << " " << Str(shown);
+        EXPECT_TRUE(panel.text().startsWith(shown.chopped(1))) << Str(shown);
+    }
+    panel.SetLabel(" Markiert: ");
+    EXPECT_EQ(Str(panel.text()), " Markiert: 200");
+    EXPECT_EQ(panel.Label(), " Markiert: ");
 }
 
 TEST(PanelTextTest, ShortenMiddleKeepsBothEndsWithinTheWidth) {
@@ -409,7 +463,6 @@ TEST_F(RunsTest, SearchFillsTheResultListSortedByExtension) {
                                                     ".txt", ".txt", ".txt", ""}));
     EXPECT_EQ(Str(Main().Search->PanelFoundFiles->text()), " Found: 11");
     EXPECT_GT(Main().Search->PanelTimeFiles->text().size(), QString(" Time: ").size());
-    EXPECT_EQ(Main().Search->VSTSelectFilesINFO->Sort().Column, ResultField::Extension);
     EXPECT_EQ(Main().Search->ResultModel->rowCount(), 11);
     EXPECT_EQ(SearchStatuses(), (std::vector<std::string>{"Finish", "Finish"}));
     ExpectSearchAtRest();
@@ -705,6 +758,223 @@ TEST_F(RunsTest, ClosingDuringASearchEndsIt) {
     EXPECT_EQ(SearchStatuses(), (std::vector<std::string>{"Stopped"}));
     EXPECT_LT(Main().Search->ResultModel->rowCount(), 5);
     ExpectSearchAtRest();
+}
+
+TEST_F(RunsTest, TheQueryAndContentBoxesSearchExactlyWhatWasTyped) {
+    // Names and contents that tell the typed texts apart from the presets they begin like
+    // ("*.mp3", "*.txt", content "Database").
+    for (const char* name : {"song.mp3", "notes.md", "plain.m", "old.tar"}) WriteText(Tree("docs") + name, "x");
+    WriteText(Tree("docs") + "alpha.txt", "raw Data rows");
+    WriteText(Tree("docs") + "beta.txt", "a Database file");
+    Start({Database("Docs", "aaaaaaaaaaaaa", {Tree("docs")}, true)});
+    ClickIndex();
+    SearchTab& tab = *Main().Search;
+    DialogRecorder dialogs;
+
+    struct Case {
+        const char* Typed;
+        std::vector<std::string> Names;  // "Full" mode: names that contain the typed text
+    } cases[] = {
+        {"*.m", {"notes.md", "plain.m", "song.mp3"}},
+        {"*.t", {"alpha.txt", "beta.txt", "old.tar"}},
+        {"*", {"alpha.txt", "beta.txt", "notes.md", "old.tar", "plain.m", "song.mp3"}},
+    };
+    for (const Case& c : cases) {
+        TypeInto(tab.ComboTypeYourSearch, c.Typed);
+        QTest::keyClick(tab.ComboTypeYourSearch, Qt::Key_Return);
+        EXPECT_EQ(Str(tab.ComboTypeYourSearch->currentText()), c.Typed);
+        EXPECT_EQ(SortedNames(), c.Names) << c.Typed;
+        EXPECT_EQ(Str(tab.PanelFoundFiles->text()), " Found: " + std::to_string(c.Names.size())) << c.Typed;
+    }
+    // The presets stay in the drop-down list.
+    EXPECT_EQ(tab.ComboTypeYourSearch->count(), 12);
+    EXPECT_EQ(Str(tab.ComboTypeYourSearch->itemText(3)), "*.mp3");
+
+    // Content "Data" is in both text files; "Database" only in one.
+    QTest::mouseClick(tab.JvRollOut2->HeaderButton(), Qt::LeftButton);
+    ClickCheck(tab.CheckText);
+    ASSERT_TRUE(tab.ComboTypeYourContent->isEnabled());
+    TypeInto(tab.ComboTypeYourSearch, "*.txt");
+    TypeInto(tab.ComboTypeYourContent, "Data");
+    QTest::keyClick(tab.ComboTypeYourContent, Qt::Key_Return);
+    EXPECT_EQ(Str(tab.ComboTypeYourContent->currentText()), "Data");
+    EXPECT_EQ(SortedNames(), (std::vector<std::string>{"alpha.txt", "beta.txt"}));
+    EXPECT_EQ(tab.ComboTypeYourContent->count(), 6);
+    EXPECT_TRUE(dialogs.Opened.empty());
+}
+
+TEST_F(RunsTest, AfterASearchTheHeaderKeepsItsSortColumnAndAFirstExtensionClickSortsAscending) {
+    for (const char* name : {"b.txt", "a.jpg", "c.pdf", "README", "sub/x.txt"}) WriteText(Tree("docs") + name, "x");
+    Start({Database("Docs", "aaaaaaaaaaaaa", {Tree("docs")}, true)});
+    ClickIndex();
+    SearchTab& tab = *Main().Search;
+    QHeaderView* header = tab.VSTSelectFilesINFO->horizontalHeader();
+    auto extensions = [&] { return ResultColumn(ResultField::ExtensionHide); };
+    const std::vector<std::string> ascending{" Folder", ".jpg", ".pdf", ".txt", ".txt", ".~~~"};
+
+    Search("*");
+    // The hits stand in extension order; the header still shows its first sort column.
+    EXPECT_EQ(extensions(), ascending);
+    EXPECT_EQ(header->sortIndicatorSection(), ResultField::Name);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    ClickHeaderOf(tab.VSTSelectFilesINFO, ResultField::Extension);
+    EXPECT_EQ(header->sortIndicatorSection(), ResultField::Extension);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(extensions(), ascending);
+    ClickHeaderOf(tab.VSTSelectFilesINFO, ResultField::Extension);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    EXPECT_EQ(extensions(), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+
+    // A column the user chose stays chosen through the next search.
+    ClickHeaderOf(tab.VSTSelectFilesINFO, ResultField::Size);
+    Search("*");
+    EXPECT_EQ(header->sortIndicatorSection(), ResultField::Size);
+    EXPECT_EQ(extensions(), ascending);
+}
+
+// A notice or dialog opened from inside a run's event processing must not hold the run up: the
+// run goes on while it is open and may even end before the user closes it.
+class NoticeDuringRunTest : public RunsTest {
+protected:
+    // Opens the dialog by `press` once the run is under way, then reports at every later event
+    // pump whether the run's `progress` moved while the dialog was open. A dialog that nests an
+    // event loop would hold the run still; a timer then closes it after two seconds, so that
+    // the test ends either way.
+    void WatchProgressBehindDialog(const std::function<bool()>& running, const std::function<std::string()>& progress,
+                                   const std::function<void()>& press, QDialog& dialog, QAbstractButton* ok) {
+        std::string atOpen;
+        bool pressed = false;
+        m_movedWhileOpen = false;
+        QTimer rescue;
+        rescue.setSingleShot(true);
+        QObject::connect(&rescue, &QTimer::timeout, [&] {
+            if (dialog.isVisible()) QTest::mouseClick(ok, Qt::LeftButton);
+        });
+        PumpWatcher watcher([&] {
+            if (!running()) return;
+            if (!pressed) {
+                pressed = true;
+                atOpen = progress();
+                rescue.start(2000);
+                press();
+                return;
+            }
+            if (dialog.isVisible() && progress() != atOpen) {
+                m_movedWhileOpen = true;
+                rescue.stop();
+                watcher.Disarm();
+            }
+        });
+        m_startRun();
+        rescue.stop();
+    }
+
+    std::function<void()> m_startRun;
+    bool m_movedWhileOpen = false;
+};
+
+TEST_F(NoticeDuringRunTest, AnIndexRunGoesOnWhileANoticeOrTheAboutBoxIsOpen) {
+    MakeTree(Tree("big"), 300, 4);
+    Start({Database("Big", "aaaaaaaaaaaaa", {Tree("big")}, true)});
+    const std::string entries = std::to_string(CountEntries(Tree("big")));
+    AppWindows& windows = *Main().Windows();
+    IndexTab& tab = *Main().Index;
+    ClickTab(1);
+    m_startRun = [&] { QTest::mouseClick(tab.BitBtnIndexDB, Qt::LeftButton); };
+    auto running = [] { return AppRunState().IndexingActive; };
+    auto count = [this] { return std::to_string(Main().IndexRuns->Progress().ItemCount); };
+
+    struct Case {
+        const char* What;
+        std::function<void()> Press;
+        QDialog* Dialog;
+        QAbstractButton* Ok;
+    } cases[] = {
+        {"New", [&] { QTest::mouseClick(tab.BitBtnNewDB, Qt::LeftButton); }, windows.StopIndex,
+         windows.StopIndex->BitBtnOk},
+        {"a header of the database list", [&] { ClickHeaderOf(tab.VSTIndexDB, 3); }, windows.StopIndex,
+         windows.StopIndex->BitBtnOk},
+        {"About", [&] { QTest::mouseClick(Main().StaticTextAbout, Qt::LeftButton); }, windows.About,
+         windows.About->BitBtnOk},
+        {"Search on the Search tab",
+         [&] {
+             ClickTab(0);
+             QTest::mouseClick(Main().Search->BitBtnSearch, Qt::LeftButton);
+         },
+         windows.StopIndex, windows.StopIndex->BitBtnOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.What);
+        ClickTab(1);
+        WatchProgressBehindDialog(running, count, c.Press, *c.Dialog, c.Ok);
+        EXPECT_TRUE(m_movedWhileOpen);
+        // The run ended on its own while the dialog stayed open; its time and counts are its own.
+        EXPECT_TRUE(c.Dialog->isVisible());
+        EXPECT_EQ(Rows()[0].Status, "Completed");
+        EXPECT_EQ(Rows()[0].TotalItems, entries);
+        EXPECT_LT(ElapsedTextToSeconds(Rows()[0].TimeIndex), 2);
+        ExpectIndexAtRest();
+        QTest::mouseClick(c.Ok, Qt::LeftButton);
+        EXPECT_FALSE(c.Dialog->isVisible());
+    }
+}
+
+TEST_F(NoticeDuringRunTest, ASearchGoesOnWhileTheStopSearchNoticeIsOpen) {
+    for (int f = 0; f < 60; ++f) WriteText(Tree("one") + "hit" + std::to_string(f) + ".txt", "needle");
+    Start({Database("One", "aaaaaaaaaaaaa", {Tree("one")}, true)});
+    ClickIndex();
+    SearchTab& tab = *Main().Search;
+    QTest::mouseClick(tab.JvRollOut2->HeaderButton(), Qt::LeftButton);
+    ClickCheck(tab.CheckText);  // content search: one event pump per file read
+    TypeInto(tab.ComboTypeYourContent, "needle");
+    TypeInto(tab.ComboTypeYourSearch, "hit*");
+    NoticeDialog& notice = *Main().Windows()->StopSearch;
+
+    m_startRun = [&] { QTest::mouseClick(tab.BitBtnSearch, Qt::LeftButton); };
+    WatchProgressBehindDialog(
+        [] { return AppRunState().SearchingActive; }, [&] { return Str(tab.PanelProgressFiles->text()); },
+        [&] { QTest::mouseClick(Main().StaticTextSetup, Qt::LeftButton); }, notice, notice.BitBtnOk);
+
+    EXPECT_TRUE(m_movedWhileOpen);
+    EXPECT_TRUE(notice.isVisible());
+    EXPECT_EQ(SearchStatuses(), (std::vector<std::string>{"Finish"}));
+    EXPECT_EQ(Str(tab.PanelFoundFiles->text()), " Found: 60");
+    ExpectSearchAtRest();
+    QTest::mouseClick(notice.BitBtnOk, Qt::LeftButton);
+    EXPECT_FALSE(notice.isVisible());
+}
+
+TEST_F(RunsTest, StatusStripShowsItsCountsWholeAtTheUsualWindowSizes) {
+    // 199 files of 1,350 bytes and their folder: 200 rows, some 266 KB.
+    for (int f = 0; f < 199; ++f) WriteText(Tree("docs") + "d/f" + std::to_string(f) + ".txt", std::string(1350, 'x'));
+    Start({Database("Docs", "aaaaaaaaaaaaa", {Tree("docs")}, true)});
+    ClickIndex();
+    SearchTab& tab = *Main().Search;
+    StatusPanel* const panels[] = {tab.PanelFoundFiles, tab.PanelSelectedFiles, tab.PanelSizeFiles, tab.PanelTimeFiles,
+                                   tab.PanelProgressFiles};
+    for (const QSize size : {QSize(938, 400), QSize(1024, 600)}) {
+        SCOPED_TRACE(size.width());
+        Main().resize(size);
+        QCoreApplication::processEvents();
+        Search("*");
+        QTest::mouseClick(tab.VSTSelectFilesINFO->viewport(), Qt::LeftButton, {},
+                          tab.VSTSelectFilesINFO->visualRect(tab.ResultModel->index(0, 1)).center());
+        QTest::keyClick(tab.VSTSelectFilesINFO, Qt::Key_A, Qt::ControlModifier);
+        ASSERT_EQ(Str(tab.PanelSelectedFiles->text()), " Selected: 200");
+        ASSERT_EQ(Str(tab.PanelFoundFiles->text()), " Found: 200");
+        std::int64_t bytes = 0;  // the files and their folder, as the index stored them
+        for (const ResultRecord& row : tab.ResultModel->Rows()) bytes += row.Size;
+        ASSERT_EQ(Str(tab.PanelSizeFiles->text()), " Size: " + FormatSize(bytes));
+        for (StatusPanel* panel : panels) {
+            EXPECT_LE(panel->fontMetrics().horizontalAdvance(panel->text()), panel->contentsRect().width())
+                << Str(panel->objectName()) << " is " << panel->width() << " wide for \"" << Str(panel->text()) << "\"";
+            EXPECT_EQ(panel->ShownText(), panel->text());
+        }
+        // The strip still ends where it did, and the panels do not overlap.
+        for (int i = 1; i < 5; ++i) EXPECT_GT(panels[i]->x(), panels[i - 1]->geometry().right()) << i;
+        EXPECT_LE(tab.PanelProgressFiles->geometry().right(), tab.PanelStatusFiles->width());
+    }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QTabBar>
 #include <QTest>
 #include <QTreeWidget>
 #include <algorithm>
@@ -76,6 +77,12 @@ protected:
     void Focus(std::size_t row) {
         Tab().VSTIndexDB->setCurrentIndex(Tab().IndexModel->index(static_cast<int>(row), 3));
         QApplication::processEvents();
+    }
+    // A person's click on a row of the database list (on its "Database" cell).
+    void ClickRow(std::size_t row) {
+        ListView* list = Tab().VSTIndexDB;
+        const QRect cell = list->visualRect(Tab().IndexModel->index(static_cast<int>(row), 3));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     }
     void SwitchPreview(bool on) {
         Tab().CheckBoxTreeView->setChecked(on);
@@ -229,6 +236,41 @@ TEST_F(TreeBrowserGuiTest, WithThePreviewOffNothingChangesUntilItIsSwitchedOn) {
     SwitchPreview(true);
     EXPECT_EQ(Tree()->topLevelItemCount(), 2);
     EXPECT_GT(Files()->rowCount(), 0);
+}
+
+TEST_F(TreeBrowserGuiTest, TheFirstClickOnARowShowsItsTreeAfterStartUpAndAfterTheSetupDialog) {
+    // A fresh start with the preview switched on in the settings: no row is selected yet.
+    m_app.reset();
+    WriteText(Folder + "marl.ini", "00001000:t\n");
+    m_app = std::make_unique<MarlApp>(Folder);
+    Main().resize(1200, 700);
+    Main().show();
+    QTabBar* tabs = Main().PageControl1->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    ASSERT_TRUE(Tab().CheckBoxTreeView->isChecked());
+    ASSERT_FALSE(Tab().VSTIndexDB->selectionModel()->hasSelection());
+
+    ClickRow(kIndexed);
+    EXPECT_EQ(TopCaptions(), (std::vector<std::string>{Alpha, Zeta}));
+    EXPECT_EQ(Files()->rowCount(), 6);
+    // The keyboard moves the focus and the browser follows.
+    QTest::keyClick(Tab().VSTIndexDB, Qt::Key_Down);
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+    QTest::keyClick(Tab().VSTIndexDB, Qt::Key_Up);
+    EXPECT_EQ(TopCaptions(), (std::vector<std::string>{Alpha, Zeta}));
+    ClickRow(kNeverIndexed);
+    EXPECT_EQ(Tree()->topLevelItemCount(), 0);
+
+    // Closing the setup dialog reads the catalogue again, which leaves no row selected.
+    {
+        test::DialogRecorder dialogs;
+        QTest::mouseClick(Main().StaticTextSetup, Qt::LeftButton);
+        ASSERT_EQ(dialogs.Opened, std::vector<std::string>{"TSetupMain"});
+    }
+    ASSERT_FALSE(Tab().VSTIndexDB->selectionModel()->hasSelection());
+    ClickRow(kIndexed);
+    EXPECT_EQ(TopCaptions(), (std::vector<std::string>{Alpha, Zeta}));
+    EXPECT_EQ(Files()->rowCount(), 6);
 }
 
 }  // namespace

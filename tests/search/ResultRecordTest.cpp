@@ -59,10 +59,14 @@ TEST(ResultRecord, NameExtensionTable) {
         const char* name;
         const char* ext;
     } cases[] = {
-        {"a.tar.gz", ".gz"}, {".bashrc", ""}, {"README", ""}, {"a.", "."}, {"a.b\\c", ""},
+        {"a.tar.gz", ".gz"}, {".bashrc", ""}, {"README", ""}, {"a.", "."},
         {"x.d\\ir.txt", ".txt"}, {"..", "."}, {"", ""},
+        // A backslash is an ordinary byte of a Linux name: the extension still runs to the end.
+        {"odd.b\\c", ".b\\c"}, {"a\\b.c", ".c"}, {"trail.\\", ".\\"},
     };
     for (const auto& c : cases) EXPECT_EQ(NameExtension(c.name), c.ext) << "name '" << c.name << "'";
+    // The sort key follows: such a name sorts by its extension, not with the names that have none.
+    EXPECT_EQ(ResultText(Row("odd.b\\c", 'a'), ResultField::ExtensionHide, LocaleFormats{}), ".b\\c");
 }
 
 TEST(ResultRecord, CompareByColumn) {
