@@ -1,7 +1,7 @@
 #pragma once
 // The state the windows share: the program folder (computed from the executable in the
-// program, given by the test in tests), the folders below it and the in-memory settings
-// that marl.ini mirrors.
+// program, given by the test in tests), how the program lives there and the folders that
+// follows from, and the in-memory settings that marl.ini mirrors.
 
 #include <string>
 #include <utility>
@@ -26,14 +26,19 @@ struct AppOptions {
 };
 
 struct AppState {
-    explicit AppState(std::string programFolder) : ProgramFolder(std::move(programFolder)) {}
+    // Decides the way of living from the folder and this process's environment (a writable
+    // folder, as every test folder is, lives portably).
+    explicit AppState(const std::string& programFolder)
+        : AppState(ChooseProgramFolders(programFolder, ProcessFolderEnvironment())) {}
+    explicit AppState(ProgramFolders chosen) : ProgramFolder(chosen.Program), Chosen(std::move(chosen)) {}
 
     std::string ProgramFolder;  // where the executable lives; ends with "/"
-    ProgramFolders Folders;     // filled at start-up; Databases may move with the settings
+    ProgramFolders Chosen;      // the folders decided before the windows exist
+    ProgramFolders Folders;     // taken from Chosen at start-up; Databases may move with the settings
     AppOptions Options;
     CatalogueStore Catalogue;  // the one way the windows read and change Databases.ini
 
-    std::string SettingsPath() const { return Folders.Program + kSettingsFileName; }
+    std::string SettingsPath() const { return Folders.SettingsFile; }
 };
 
 }  // namespace marl

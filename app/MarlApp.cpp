@@ -52,7 +52,10 @@ void TMarlBOOT::FormCreate() {
     RunHandler(&m_main, [this] { m_main.DatabasesFolderCheck(); });
 }
 
-MarlApp::MarlApp(const std::string& programFolder) : m_state(programFolder) {
+MarlApp::MarlApp(const std::string& programFolder)
+    : MarlApp(ChooseProgramFolders(programFolder, ProcessFolderEnvironment())) {}
+
+MarlApp::MarlApp(ProgramFolders folders) : m_state(std::move(folders)) {
     m_main = std::make_unique<TMarlMain>(m_state);
     // The dialogs belong to the main window (centred on it, gone with it), in creation order.
     TMarlMain* owner = m_main.get();

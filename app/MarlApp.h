@@ -1,8 +1,8 @@
 #pragma once
 // The whole program below the event loop: creates the windows in their fixed order (the main
 // window first, the start-up holder last), runs the start-up sequence and owns everything
-// until the end. The program folder is a parameter, so tests start the real program in a
-// temporary folder.
+// until the end. The program folder (or the folders decided for it) is a parameter, so tests
+// start the real program in a temporary folder.
 
 #include <memory>
 #include <string>
@@ -27,7 +27,10 @@ private:
 
 class MarlApp {
 public:
+    // Lives as ChooseProgramFolders decides for `programFolder` in this process's environment.
     explicit MarlApp(const std::string& programFolder);
+    // Lives in folders decided beforehand (the program decides once, before its lock).
+    explicit MarlApp(ProgramFolders folders);
     ~MarlApp();
     MarlApp(const MarlApp&) = delete;
     MarlApp& operator=(const MarlApp&) = delete;

@@ -6,10 +6,13 @@
 
 #include <cerrno>
 
+#include "core/ProgramFolders.h"
+
 namespace marl {
 
-InstanceLock::InstanceLock(const std::string& programFolder) {
-    const std::string path = programFolder + kInstanceLockFileName;
+InstanceLock::InstanceLock(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0) CreateFolderPath(path.substr(0, slash + 1));
     // No O_TRUNC: opening an existing lock file leaves it exactly as it is.
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
     if (m_fd < 0) m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);

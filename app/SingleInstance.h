@@ -1,19 +1,20 @@
 #pragma once
-// One running program per program folder. The first start holds an exclusive advisory lock
-// (flock) on a lock file in the program folder for its whole life; the kernel drops the lock
-// when the process ends, also after a crash, so a stale lock file never blocks a new start.
-// A second start only opens that file and tries the lock: it writes nothing.
+// One running program per program folder (portable) or per user (installed). The first start
+// holds an exclusive advisory lock (flock) on a lock file for its whole life; the kernel drops
+// the lock when the process ends, also after a crash, so a stale lock file never blocks a new
+// start. A second start only opens that file and tries the lock: it writes nothing.
 
 #include <string>
 
 namespace marl {
 
-inline constexpr const char* kInstanceLockFileName = "marlfind.lock";
+inline constexpr const char* kInstanceLockFileName = "marlfind.lock";  // the name ProgramFolders gives
 
 class InstanceLock {
 public:
-    // Tries to become the running instance of `programFolder` (ending with "/").
-    explicit InstanceLock(const std::string& programFolder);
+    // Tries to become the running instance that holds `lockFile` (ProgramFolders::LockFile). A
+    // missing folder of the lock file is created first (a user's cache folder on a first start).
+    explicit InstanceLock(const std::string& lockFile);
     ~InstanceLock();
     InstanceLock(const InstanceLock&) = delete;
     InstanceLock& operator=(const InstanceLock&) = delete;

@@ -9,6 +9,8 @@
 
 #include "app/AppState.h"
 #include "app/Resources.h"
+#include "core/ProgramFolders.h"
+#include "settings/QtText.h"
 
 namespace marl {
 
@@ -35,6 +37,21 @@ QStringList AboutLines() {
         "The authors are not liable for any damage or loss",
         "of data arising from its use.",
     };
+}
+
+QString FoldersText(const ProgramFolders& folders) {
+    const auto path = [](const std::string& p) { return QString::fromUtf8(p.data(), static_cast<int>(p.size())); };
+    QStringList languages;
+    for (const std::string& folder : folders.Lang) languages << path(folder);
+    QStringList lines;
+    lines << TextOf(folders.Mode == LivingMode::Installed ? "vCap9510" : "vCap9500");
+    lines << TextOf("vCap9520") + " " + path(folders.Program);
+    lines << TextOf("vCap9530") + " " + path(folders.SettingsFile);
+    lines << TextOf("vCap9540") + " " + languages.join(QStringLiteral(", "));
+    lines << TextOf("vCap9550") + " " + path(folders.Databases);
+    lines << TextOf("vCap9560") + " " + path(folders.Tmp);
+    lines << TextOf("vCap9570") + " " + path(folders.LockFile);
+    return lines.join('\n');
 }
 
 ScrollingText::ScrollingText(QStringList lines, QWidget* parent)
@@ -98,6 +115,13 @@ TAboutMain::TAboutMain(QWidget* parent) : QDialog(parent) {
     top->addWidget(title, 1);
     layout->addLayout(top);
 
+    LabelFolders = new QLabel(this);
+    LabelFolders->setObjectName("LabelFolders");
+    // Paths are shown as they are (a name may hold "<") and can be selected and copied.
+    LabelFolders->setTextFormat(Qt::PlainText);
+    LabelFolders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(LabelFolders);
+
     ScrollText = new ScrollingText(AboutLines(), this);
     layout->addWidget(ScrollText, 1);
 
@@ -109,6 +133,10 @@ TAboutMain::TAboutMain(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(BitBtnOk);
     layout->addLayout(buttons);
     connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void TAboutMain::ShowFolders(const ProgramFolders& folders) {
+    LabelFolders->setText(FoldersText(folders));
 }
 
 }  // namespace marl

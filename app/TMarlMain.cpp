@@ -195,7 +195,9 @@ QWidget* TMarlMain::BuildLinks() {
 
 void TMarlMain::FormCreate() {
     setWindowTitle(QString::fromUtf8(kMainCaption));
-    m_state.Folders = MakeProgramFolders(m_state.ProgramFolder);
+    m_state.Folders = m_state.Chosen;
+    // Installed, the user's own folders may not exist yet (a new account, a first start).
+    PrepareUserFolders(m_state.Folders);
     CreateFolderOneLevel(m_state.Folders.Databases);
     // A link (or a file) where the scratch folder belongs is removed itself, never followed,
     // and the user is told, since something planted it there.
@@ -381,7 +383,10 @@ void TMarlMain::StaticTextSetupClick() {
 }
 
 void TMarlMain::StaticTextAboutClick() {
-    if (m_windows && m_windows->About) OpenModal(*m_windows->About);
+    if (!m_windows || !m_windows->About) return;
+    // The folders as they are now: the setup dialog may have moved the databases.
+    m_windows->About->ShowFolders(m_state.Folders);
+    OpenModal(*m_windows->About);
 }
 
 void TMarlMain::TrayIconClick() {

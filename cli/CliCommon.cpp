@@ -16,13 +16,13 @@
 
 namespace marl::cli {
 
-CliContext MakeContext(const std::string& programFolder, const std::optional<std::string>& option) {
+CliContext MakeContext(const ProgramFolders& folders, const std::optional<std::string>& option) {
     CliContext context;
-    context.ProgramFolder = WithTrailingSlash(programFolder);
-    const std::string defaultFolder = context.ProgramFolder + "databases/";
+    context.Folders = folders;
+    const std::string& defaultFolder = folders.DefaultDatabases();
 
     context.WindowFolder = defaultFolder;
-    std::optional<std::string> configured = ReadIni(context.ProgramFolder + "marl.ini").DatabaseFolder;
+    std::optional<std::string> configured = ReadIni(folders.SettingsFile).DatabaseFolder;
     if (configured && !configured->empty()) {
         std::string folder = WithTrailingSlash(*configured);
         if (DirectoryExists(folder)) {

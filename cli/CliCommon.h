@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ProgramFolders.h"
+
 namespace marl::cli {
 
 // Exit statuses: success with results, success without results, usage or input error.
@@ -22,15 +24,15 @@ public:
 };
 
 struct CliContext {
-    std::string ProgramFolder;    // folder of the executable, ends with "/"
+    ProgramFolders Folders;       // the window's folders: marl.ini, scratch space, default databases
     std::string DatabasesFolder;  // the folder the command works in, ends with "/"
     std::string WindowFolder;     // the folder the window would use (marl.ini or default)
 };
 
 // The databases folder: `option` (from --databases) when given, otherwise the one marl.ini
-// names under key 00001040 when it exists, otherwise <program folder>databases/. A configured
+// names under key 00001040 when it exists, otherwise the default of `folders`. A configured
 // folder that does not exist is replaced by the default, with a note on standard error.
-CliContext MakeContext(const std::string& programFolder, const std::optional<std::string>& option);
+CliContext MakeContext(const ProgramFolders& folders, const std::optional<std::string>& option);
 
 // Splits "--name=value" / "--name value" options. `args` are the command's arguments;
 // returns the value of an option that takes one, advancing `i` past it.

@@ -74,8 +74,7 @@ int RunExportCommand(const CliContext& context, const std::vector<std::string>& 
 
     ArchiveCallbacks callbacks;
     callbacks.Log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
-    ExportDatabases(taken, context.DatabasesFolder, context.ProgramFolder + "tmp/", parsed.Out,
-                    callbacks);
+    ExportDatabases(taken, context.DatabasesFolder, context.Folders.Tmp, parsed.Out, callbacks);
     return kExitOk;
 }
 

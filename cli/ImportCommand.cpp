@@ -21,7 +21,7 @@ int RunImportCommand(const CliContext& context, const std::vector<std::string>& 
     ArchiveCallbacks callbacks;
     callbacks.Log = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     CatalogueStore store(context.DatabasesFolder);
-    ImportResult result = ImportDatabases(args[0], store, context.ProgramFolder + "tmp/", callbacks);
+    ImportResult result = ImportDatabases(args[0], store, context.Folders.Tmp, callbacks);
     // The imported rows are the last ones of the catalogue the import wrote.
     for (size_t i = result.Rows.size() - result.RowsAdded; i < result.Rows.size(); ++i)
         std::printf("%s\t%s\n", result.Rows[i].RealName.c_str(), result.Rows[i].NameDatabase.c_str());

@@ -130,7 +130,7 @@ std::set<const DatabaseEntry*> NamedRows(const std::vector<DatabaseEntry>& rows,
 std::set<const DatabaseEntry*> CheckedRows(const CliContext& context, const std::vector<DatabaseEntry>& rows) {
     std::vector<DatabaseEntry> shown = rows;
     if (context.DatabasesFolder == context.WindowFolder) {
-        auto letters = ReadIni(context.ProgramFolder + "marl.ini").IndexDbTicks;
+        auto letters = ReadIni(context.Folders.SettingsFile).IndexDbTicks;
         if (letters) ApplyTickLetters(*letters, shown);
     }
     std::set<const DatabaseEntry*> taken;

@@ -1,6 +1,7 @@
 // marlfind-cli: the headless companion of the window program, over the same engines and the
-// same files. Exit status 0 on success with results, 1 on success without results, 2 on a
-// usage or input error.
+// same files, in the same folders (portable or installed, as ChooseProgramFolders decides).
+// Exit status 0 on success with results, 1 on success without results, 2 on a usage or input
+// error.
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +54,27 @@ constexpr Command kCommands[] = {
 };
 
 void PrintUsage(std::FILE* out) {
-    std::fprintf(out, "usage: marlfind-cli [--databases DIR] COMMAND [ARGS]\n\ncommands:\n");
+    std::fprintf(out,
+                 "usage: marlfind-cli [--databases DIR] COMMAND [ARGS]\n"
+                 "       marlfind-cli --version | --help\n\ncommands:\n");
     for (const Command& command : kCommands) std::fprintf(out, "  %s\n", command.Usage);
     std::fprintf(out,
-                 "\nWithout --databases the databases folder of marl.ini is used, else databases/ beside\n"
-                 "the program. Exit status: 0 success, 1 nothing found or nothing to do, 2 error.\n");
+                 "\nWithout --databases the databases folder of marl.ini is used, else the default one\n"
+                 "(beside the program when it lives portably, in your home when installed; --version\n"
+                 "shows which). Exit status: 0 success, 1 nothing found or nothing to do, 2 error.\n");
+}
+
+// The version, the way the program lives and the folders it uses, one "name: value" per line.
+void PrintVersion(const CliContext& context) {
+    const marl::ProgramFolders& folders = context.Folders;
+    std::printf("marlfind-cli %s\n", MARL_VERSION_TEXT);
+    std::printf("lives: %s\n", marl::LivingModeName(folders.Mode));
+    std::printf("program: %s\n", folders.Program.c_str());
+    std::printf("settings: %s\n", folders.SettingsFile.c_str());
+    for (const std::string& folder : folders.Lang) std::printf("languages: %s\n", folder.c_str());
+    std::printf("databases: %s\n", context.DatabasesFolder.c_str());
+    std::printf("temporary: %s\n", folders.Tmp.c_str());
+    std::printf("lock: %s\n", folders.LockFile.c_str());
 }
 
 }  // namespace
@@ -65,6 +82,7 @@ void PrintUsage(std::FILE* out) {
 int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::optional<std::string> databases;
+    bool version = false;
     try {
         for (int i = 1; i < argc; ++i) {
             std::string_view arg = argv[i];
@@ -77,6 +95,10 @@ int main(int argc, char** argv) {
                 PrintUsage(stdout);
                 return kExitOk;
             }
+            if (arg == "--version" && args.empty()) {
+                version = true;
+                continue;
+            }
             if (IsOption(arg, "--databases")) {
                 std::vector<std::string> rest(argv + i, argv + argc);
                 size_t at = 0;
@@ -85,6 +107,14 @@ int main(int argc, char** argv) {
                 continue;
             }
             args.emplace_back(arg);
+        }
+        const char* pathEnv = std::getenv("PATH");
+        const marl::ProgramFolders folders = marl::ChooseProgramFolders(
+            marl::FindProgramFolder(argv[0], pathEnv ? pathEnv : ""), marl::ProcessFolderEnvironment());
+        if (version) {
+            if (!args.empty()) throw UsageError("--version takes no command");
+            PrintVersion(MakeContext(folders, databases));
+            return kExitOk;
         }
         if (args.empty()) throw UsageError("no command given");
 
@@ -100,8 +130,9 @@ int main(int argc, char** argv) {
         locale.UtcOffsetSeconds = marl::SystemUtcOffsetSeconds();
         marl::SetCurrentLocale(locale);
 
-        const char* pathEnv = std::getenv("PATH");
-        CliContext context = MakeContext(marl::FindProgramFolder(argv[0], pathEnv ? pathEnv : ""), databases);
+        // Installed, the user's own folders may not exist yet (a new account, a first command).
+        marl::PrepareUserFolders(folders);
+        CliContext context = MakeContext(folders, databases);
         return command->Run(context, std::vector<std::string>(args.begin() + 1, args.end()));
     } catch (const UsageError& e) {
         PrintError(e.what());

@@ -116,6 +116,27 @@ std::vector<std::string> ListLanguageFiles(const std::string& folder) {
     return names;
 }
 
+bool ChangeLanguage(const std::vector<std::string>& langFolders, const std::string& fileName,
+                    std::string& currentLanguageName) {
+    if (!IsPlainFileName(fileName)) return false;
+    for (const std::string& folder : langFolders) {
+        if (IsRegularFile(WithTrailingSlash(folder) + fileName))
+            return ChangeLanguage(folder, fileName, currentLanguageName);
+    }
+    return false;
+}
+
+std::vector<std::string> ListLanguageFiles(const std::vector<std::string>& folders) {
+    std::vector<std::string> names;
+    for (const std::string& folder : folders) {
+        const std::vector<std::string> found = ListLanguageFiles(folder);
+        names.insert(names.end(), found.begin(), found.end());
+    }
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
 void RetranslateRows(std::vector<DatabaseEntry>& indexRows, std::vector<SearchDbRow>& searchRows) {
     for (auto& row : indexRows) {
         RetranslateStatus(row.Status, row.TypeStatus);

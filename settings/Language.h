@@ -31,6 +31,12 @@ bool ChangeLanguage(const std::string& langFolder, const std::string& fileName, 
 // gives an empty list.
 std::vector<std::string> ListLanguageFiles(const std::string& folder);
 
+// The same over several language folders in priority order: a name is looked up in the first
+// folder that holds it as a regular file, and the list names each file once.
+bool ChangeLanguage(const std::vector<std::string>& langFolders, const std::string& fileName,
+                    std::string& currentLanguageName);
+std::vector<std::string> ListLanguageFiles(const std::vector<std::string>& folders);
+
 // Re-reads the language-dependent cells of the database lists from their codes: a non-empty
 // Status from TypeStatus (an unknown code leaves it), and every index row's ScheduledText
 // from TypeSheduled ("1" gives the "Yes" text, anything else "No").

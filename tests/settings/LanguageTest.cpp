@@ -119,6 +119,29 @@ TEST(LanguageFiles, ListsTextFilesSorted) {
     EXPECT_TRUE(ListLanguageFiles(dir.Path() + "missing/").empty());
 }
 
+TEST_F(LanguageTest, SeveralFoldersListEachNameOnceAndTheFirstFolderWins) {
+    // A user's own folder first, then the shipped languages.
+    TempFolder user;
+    TempFolder shipped;
+    user.Write("Deutsch.txt", "vCap0010=\"Meine Suche\"\n");
+    user.Write("Mine.txt", "vCap0010=\"Mine\"\n");
+    shipped.Write("Deutsch.txt", "vCap0010=\"Suche\"\n");
+    shipped.Write("Espanol.txt", "vCap0010=\"Buscar\"\n");
+    const std::vector<std::string> folders = {user.Path(), shipped.Path() + "nothing/", shipped.Path()};
+
+    EXPECT_EQ(ListLanguageFiles(folders), (std::vector<std::string>{"Deutsch.txt", "Espanol.txt", "Mine.txt"}));
+    ASSERT_TRUE(ChangeLanguage(folders, "Deutsch.txt", m_languageName));
+    EXPECT_EQ(UiText("vCap0010"), "Meine Suche");
+    ASSERT_TRUE(ChangeLanguage(folders, "Espanol.txt", m_languageName));
+    EXPECT_EQ(UiText("vCap0010"), "Buscar");
+    EXPECT_EQ(m_languageName, "Espanol.txt");
+    EXPECT_FALSE(ChangeLanguage(folders, "Missing.txt", m_languageName));
+    EXPECT_FALSE(ChangeLanguage(folders, "../" + std::filesystem::path(shipped.Path()).parent_path().filename().string() +
+                                             "/Espanol.txt",
+                                m_languageName));  // a name, never a path
+    EXPECT_EQ(m_languageName, "Espanol.txt");
+}
+
 TEST_F(LanguageTest, RetranslateRowsRereadsStatusAndScheduleFromCodes) {
     std::vector<DatabaseEntry> index(4);
     index[0].Status = "Completed";
