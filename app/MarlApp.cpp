@@ -7,6 +7,7 @@
 #include "app/Notices.h"
 #include "app/Startup.h"
 #include "app/TAboutMain.h"
+#include "core/IndexFiles.h"
 #include "core/RunMarker.h"
 #include "dbadmin/TDeleteDBMain.h"
 #include "dbadmin/TEditDBMain.h"
@@ -49,6 +50,8 @@ void TMarlBOOT::FormCreate() {
     // A marker left by a program that ended during an index run goes; the marker of a run that
     // is still going (the companion's) stays.
     CheckMarker(m_state.Folders.Databases);
+    // What runs killed between their renames left is put right before anything reads it.
+    RunHandler(&m_main, [this] { RecoverIndexFolder(m_state.Folders.Databases); });
     RunHandler(&m_main, [this] { m_main.DatabasesFolderCheck(); });
 }
 

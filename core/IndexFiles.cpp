@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -12,6 +13,7 @@
 
 #include "core/Error.h"
 #include "core/Format.h"
+#include "core/RunMarker.h"
 #include "core/Text.h"
 
 namespace marl {
@@ -166,8 +168,10 @@ std::vector<std::string> BuildTreeLines(const std::vector<std::string>& prtLines
     return tree;
 }
 
-std::string WaitingFolderFileName(const std::string& realName, std::uint64_t inode) {
-    return realName + ".prt.next-" + std::to_string(inode);
+std::string WaitingFolderFileName(const std::string& realName, const struct stat& entryFile) {
+    const std::int64_t mtimeNs = static_cast<std::int64_t>(entryFile.st_mtim.tv_sec) * 1000000000 + entryFile.st_mtim.tv_nsec;
+    return realName + ".prt.next-" + std::to_string(static_cast<std::uint64_t>(entryFile.st_ino)) + "-" +
+           std::to_string(static_cast<std::int64_t>(entryFile.st_size)) + "-" + std::to_string(mtimeNs);
 }
 
 IndexPair::~IndexPair() {
@@ -221,7 +225,7 @@ bool OldRunStoppedBetweenRenames(const std::string& dbFolder, const std::string&
     struct stat tmp {};
     if (::lstat((dbFolder + realName + ".dbt.tmp").c_str(), &tmp) != 0) return false;
     if (FileExists(dbFolder + realName + ".prt.tmp")) return false;
-    return !FileExists(dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(tmp.st_ino)));
+    return !FileExists(dbFolder + WaitingFolderFileName(realName, tmp));
 }
 
 }  // namespace
@@ -240,7 +244,7 @@ IndexPair OpenIndexPair(const std::string& dbFolder, const std::string& realName
         if (OldRunStoppedBetweenRenames(dbFolder, realName))
             throw Error(IndexAgain(dbFolder, realName, "do not belong together (an index run was interrupted)"));
 
-        const std::string waiting = dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(entry.st_ino));
+        const std::string waiting = dbFolder + WaitingFolderFileName(realName, entry);
         pair.FolderPath = waiting;
         pair.m_folderFd = OpenForReading(waiting);
         if (pair.m_folderFd < 0) {
@@ -273,11 +277,11 @@ void RecoverIndexPair(const std::string& dbFolder, const std::string& realName) 
         ::closedir(dir);
     }
     struct stat entry {};
-    const bool haveEntry = ::lstat((base + ".dbt").c_str(), &entry) == 0;
+    const std::string current =
+        ::lstat((base + ".dbt").c_str(), &entry) == 0 ? WaitingFolderFileName(realName, entry) : std::string();
     for (const std::string& name : waiting) {
         const std::string path = dbFolder + name;
-        const auto inode = ParseInt64(std::string_view(name).substr(prefix.size()));
-        if (haveEntry && inode && static_cast<std::uint64_t>(*inode) == static_cast<std::uint64_t>(entry.st_ino)) {
+        if (name == current) {
             if (::rename(path.c_str(), (base + ".prt").c_str()) != 0)
                 throw Error("Cannot replace the index file \"" + base + ".prt\": " + ErrnoText(errno));
         } else {
@@ -285,6 +289,34 @@ void RecoverIndexPair(const std::string& dbFolder, const std::string& realName) 
         }
     }
     ::unlink((base + ".prt.tmp").c_str());
+}
+
+void RecoverIndexFolder(const std::string& dbFolder) {
+    // The stems that something of an interrupted run is left of.
+    std::vector<std::string> stems;
+    if (DIR* dir = ::opendir(dbFolder.c_str())) {
+        while (const dirent* e = ::readdir(dir)) {
+            const std::string_view name = e->d_name;
+            const std::size_t waiting = name.find(".prt.next-");
+            if (waiting != std::string_view::npos && waiting > 0) stems.emplace_back(name.substr(0, waiting));
+            for (std::string_view ending : {std::string_view(".prt.tmp"), std::string_view(".dbt.tmp")}) {
+                if (name.size() > ending.size() && name.substr(name.size() - ending.size()) == ending)
+                    stems.emplace_back(name.substr(0, name.size() - ending.size()));
+            }
+        }
+        ::closedir(dir);
+    }
+    if (stems.empty()) return;
+    std::sort(stems.begin(), stems.end());
+    stems.erase(std::unique(stems.begin(), stems.end()), stems.end());
+    if (!CreateRunMarker(dbFolder).Taken) return;  // a live run is writing: it puts its own files right
+    try {
+        for (const std::string& stem : stems) RecoverIndexPair(dbFolder, stem);
+    } catch (...) {
+        ReleaseRunMarker(dbFolder);
+        throw;
+    }
+    ReleaseRunMarker(dbFolder);
 }
 
 bool BuildTreeFile(const std::string& prtPath, const std::string& treePath) {

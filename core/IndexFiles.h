@@ -4,6 +4,8 @@
 //   <RealName>.dbt  header line, then one IndexFileLine per entry:
 //                   FolderNumber[///]name[///]TypeLetter[///]size[///]time
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -51,11 +53,12 @@ void AppendFolderLine(std::string& out, std::int64_t folderNumber, std::string_v
 //   2. <R>.dbt.tmp -> <R>.dbt                       (the new index is current from here on)
 //   3. <R>.prt.next-<inode> -> <R>.prt
 // After a kill at any moment, <R>.dbt and the folder file that belongs to it are either the old
-// pair or the new one: a waiting <R>.prt.next-<inode> belongs to <R>.dbt exactly when <inode> is
-// the inode of <R>.dbt.
+// pair or the new one: a waiting <R>.prt.next-<inode>-<size>-<mtime> belongs to <R>.dbt exactly
+// when the name holds the inode, size and modification time (ns) of <R>.dbt, which a rename
+// keeps and no other file shares.
 
-// The name of the finished folder file waiting for the entry file with inode `inode`.
-std::string WaitingFolderFileName(const std::string& realName, std::uint64_t inode);
+// The name of the finished folder file waiting for the entry file whose status is `entryFile`.
+std::string WaitingFolderFileName(const std::string& realName, const struct stat& entryFile);
 
 // A database's index files opened as one pair. Move-only; closes what it holds.
 class IndexPair {
@@ -85,6 +88,11 @@ private:
 // the two files do not belong together (a run of an older version was killed between its two
 // renames) or keep changing while they are opened.
 IndexPair OpenIndexPair(const std::string& dbFolder, const std::string& realName);
+
+// Every database of `dbFolder` that an interrupted run left something of (a waiting folder file
+// or a temporary) is put right as RecoverIndexPair does, while the marker file is taken for this
+// process. Does nothing while another program's live run holds the marker.
+void RecoverIndexFolder(const std::string& dbFolder);
 
 // Completes or undoes what an interrupted index run left of a database: a waiting folder file
 // whose entry file is current takes its place, other waiting folder files and both temporaries

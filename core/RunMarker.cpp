@@ -1,5 +1,6 @@
 #include "core/RunMarker.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -8,6 +9,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <vector>
 
 #include "core/Error.h"
 #include "core/IndexFiles.h"
@@ -19,6 +21,9 @@ namespace marl {
 namespace {
 
 constexpr std::size_t kMaxMarkerBytes = 4096;  // a marker longer than this is not one of ours
+// Temporary names beside the marker while it is placed or removed, followed by a process id.
+constexpr std::string_view kNewInfix = ".new-";
+constexpr std::string_view kStaleInfix = ".stale-";
 
 // The first line of a small file under /proc; empty when it cannot be read.
 std::string ReadSmallFile(const std::string& path) {
@@ -169,7 +174,7 @@ MarkerInfo Inspect(const std::string& path, OpenMarker& marker) {
 // the file that was judged: when a new run created a fresh marker in between, that one is the
 // file moved aside, and it is put back.
 bool RemoveJudged(const std::string& path, const OpenMarker& marker) {
-    const std::string aside = path + ".stale-" + std::to_string(::getpid());
+    const std::string aside = path + std::string(kStaleInfix) + std::to_string(::getpid());
     if (::rename(path.c_str(), aside.c_str()) != 0) return false;  // gone already, or not ours to move
     struct stat st {};
     if (::lstat(aside.c_str(), &st) == 0 && st.st_dev == marker.St.st_dev && st.st_ino == marker.St.st_ino) {
@@ -185,6 +190,74 @@ bool RemoveJudged(const std::string& path, const OpenMarker& marker) {
         }
     }
     return false;
+}
+
+// Writes `content` to a temporary file of this process beside `path`.
+std::string WriteTemporary(const std::string& path, const std::string& content) {
+    const std::string temp = path + std::string(kNewInfix) + std::to_string(::getpid());
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) throw Error("Cannot create the marker file \"" + path + "\": " + ErrnoText(errno));
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    const int err = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(temp.c_str());
+        throw Error("Cannot write the marker file \"" + path + "\": " + ErrnoText(err));
+    }
+    return temp;
+}
+
+// Places the marker with its content in one step, so that a kill at any moment leaves either no
+// marker or a complete one. False when a marker exists; other failures throw.
+bool PlaceMarker(const std::string& path, const std::string& content) {
+    const std::string temp = WriteTemporary(path, content);
+    int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE);
+    int err = errno;
+    if (rc != 0 && (err == EINVAL || err == ENOSYS)) {
+        // No RENAME_NOREPLACE on this file system: a hard link refuses an existing name as well.
+        rc = ::link(temp.c_str(), path.c_str());
+        err = errno;
+    }
+    ::unlink(temp.c_str());
+    if (rc == 0) return true;
+    if (err == EEXIST) return false;
+    if (err != EPERM && err != ENOTSUP && err != EOPNOTSUPP)
+        throw Error("Cannot create the marker file \"" + path + "\": " + ErrnoText(err));
+    // Neither (a file system without links): created exclusively, then written. A kill in
+    // between leaves a marker that names nobody, which holds until the computer restarts.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        if (errno == EEXIST) return false;
+        throw Error("Cannot create the marker file \"" + path + "\": " + ErrnoText(errno));
+    }
+    const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
+    err = errno;
+    ::close(fd);
+    if (!written) {
+        ::unlink(path.c_str());
+        throw Error("Cannot write the marker file \"" + path + "\": " + ErrnoText(err));
+    }
+    return true;
+}
+
+// Removes the temporaries of marker work (".new-PID", ".stale-PID") that a process killed
+// meanwhile left behind; those of live processes stay.
+void RemoveLeftovers(const std::string& dbFolder) {
+    DIR* dir = ::opendir(dbFolder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> gone;
+    const std::string base = kMarkerFileName;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        for (std::string_view infix : {kNewInfix, kStaleInfix}) {
+            const std::string prefix = base + std::string(infix);
+            if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+            const auto pid = ParseInt64(name.substr(prefix.size()));
+            if (pid && *pid > 0 && !ProcessStartTicks(*pid)) gone.emplace_back(name);
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& name : gone) ::unlink((dbFolder + name).c_str());
 }
 
 }  // namespace
@@ -275,23 +348,14 @@ MarkerCheck CheckMarker(const std::string& dbFolder) {
 MarkerClaim CreateRunMarker(const std::string& dbFolder, std::string_view program) {
     const std::string path = MarkerPath(dbFolder);
     const std::string content = FormatMarker(CurrentProcessHolder(program));
+    RemoveLeftovers(dbFolder);
     MarkerClaim claim;
     for (int attempt = 0; attempt < 3; ++attempt) {
-        // Created exclusively: of two programs starting at once, one gets it. Until its lines are
-        // written it names nobody, which counts as held.
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-        if (fd >= 0) {
-            const bool written = ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size());
-            const int err = errno;
-            ::close(fd);
-            if (!written) {
-                ::unlink(path.c_str());
-                throw Error("Cannot write the marker file \"" + path + "\": " + ErrnoText(err));
-            }
+        // Of two programs starting at once, one places it; it appears with its lines written.
+        if (PlaceMarker(path, content)) {
             claim.Taken = true;
             return claim;
         }
-        if (errno != EEXIST) throw Error("Cannot create the marker file \"" + path + "\": " + ErrnoText(errno));
         MarkerCheck check = CheckMarker(dbFolder);
         if (!check.Cleared.empty()) claim.Cleared = check.Cleared;
         if (check.Held) {

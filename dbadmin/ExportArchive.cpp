@@ -72,7 +72,7 @@ std::vector<std::pair<std::string, const char*>> SourceFiles(const std::string& 
     const bool haveEntry = ::lstat(dbt.c_str(), &entry) == 0;
     const bool haveFolder =
         FileExists(prt) ||
-        (haveEntry && FileExists(dbFolder + WaitingFolderFileName(realName, static_cast<std::uint64_t>(entry.st_ino))));
+        (haveEntry && FileExists(dbFolder + WaitingFolderFileName(realName, entry)));
     std::vector<std::pair<std::string, const char*>> files;
     if (haveEntry && haveFolder) {
         const IndexPair pair = OpenIndexPair(dbFolder, realName);

@@ -99,16 +99,12 @@ void IndexOutput::MaybeFlush(File& file) {
     if (file.Buffer.size() >= kFlushBytes) Flush(file);
 }
 
-void IndexOutput::Close(File& file, std::uint64_t* inode) {
+void IndexOutput::Close(File& file, struct stat* status) {
     Flush(file);
     // Index files are replaced by rename; syncing first makes sure a crash right after the
     // rename cannot leave an empty file under the final name.
     if (::fdatasync(file.Fd) != 0) ThrowWriteError(file.FinalPath, errno);
-    if (inode != nullptr) {
-        struct stat st {};
-        if (::fstat(file.Fd, &st) != 0) ThrowWriteError(file.FinalPath, errno);
-        *inode = static_cast<std::uint64_t>(st.st_ino);
-    }
+    if (status != nullptr && ::fstat(file.Fd, status) != 0) ThrowWriteError(file.FinalPath, errno);
     int fd = file.Fd;
     file.Fd = -1;
     if (::close(fd) != 0) ThrowWriteError(file.FinalPath, errno);
@@ -137,12 +133,12 @@ void IndexOutput::Rename(const std::string& from, const std::string& to, const s
 
 void IndexOutput::Commit() {
     try {
-        std::uint64_t entryInode = 0;
+        struct stat entry {};
         Close(m_prt);
-        Close(m_dbt, &entryInode);
+        Close(m_dbt, &entry);
         // 1. The folder file waits under a name that ties it to the new entry file.
         PausePoint("rename1");
-        m_waitingPath = m_folder + WaitingFolderFileName(m_realName, entryInode);
+        m_waitingPath = m_folder + WaitingFolderFileName(m_realName, entry);
         Rename(m_prt.TempPath, m_waitingPath, m_prt.FinalPath);
         m_prt.TempPath.clear();
         // 2. The new entry file becomes current: from here on the new pair is the index.

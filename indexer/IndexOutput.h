@@ -5,6 +5,8 @@
 // describes, so that after a kill at any moment the pair is the old one or the new one, never
 // a mix; an object destroyed without Commit() removes its temporaries.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -48,7 +50,7 @@ private:
     static void Open(File& file);
     static void Flush(File& file);
     static void MaybeFlush(File& file);
-    static void Close(File& file, std::uint64_t* inode = nullptr);
+    static void Close(File& file, struct stat* status = nullptr);
     void Rename(const std::string& from, const std::string& to, const std::string& finalPath);
     void Discard();
 

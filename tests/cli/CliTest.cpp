@@ -199,6 +199,20 @@ TEST_F(CliTest, MarkerFileRefusesCreateAndIndex) {
     EXPECT_FALSE(FileExists(db + name + ".dbt"));
 }
 
+TEST_F(CliTest, ADamagedLineIsQuotedWithItsControlCharactersWrittenOut) {
+    MakeDir(db);
+    // A title line that sets the terminal's window title and rings its bell when printed raw.
+    std::string catalogue = ";Databases - NOT EDIT - v.2020\nNumberDatabases:1\x1b]0;owned\x07";
+    catalogue += '\0';
+    catalogue += "x\n\n";
+    WriteFile(db + "Databases.ini", catalogue);
+    ProcessResult r = Cli({"list"});
+    EXPECT_EQ(r.ExitCode, 2);
+    EXPECT_EQ(r.Err.find('\x1b'), std::string::npos) << r.Err;
+    EXPECT_EQ(r.Err.find('\x07'), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("1\\x1B]0;owned\\x07\\x00x"), std::string::npos) << r.Err;
+}
+
 TEST_F(CliTest, IndexReportsAMissingFolderAndIndexesTheRest) {
     MakeDir(tmp / "here");
     WriteFile(tmp / "here/file", "x");

@@ -11,6 +11,7 @@
 
 #include "core/Error.h"
 #include "core/IndexFiles.h"
+#include "core/RunMarker.h"
 #include "core/Text.h"
 
 namespace marl {
@@ -147,13 +148,13 @@ class IndexPairTest : public IndexFilesDirTest {
 public:
     using IndexFilesDirTest::Put;
     std::string Db(const std::string& suffix) const { return m_dir.string() + "/db" + suffix; }
-    std::uint64_t Inode(const std::string& suffix) const {
+    struct stat Status(const std::string& suffix) const {
         struct stat st {};
         EXPECT_EQ(::lstat(Db(suffix).c_str(), &st), 0) << suffix;
-        return static_cast<std::uint64_t>(st.st_ino);
+        return st;
     }
     std::string Waiting(const std::string& entrySuffix) const {
-        return WaitingFolderFileName("db", Inode(entrySuffix)).substr(2);  // without the stem
+        return WaitingFolderFileName("db", Status(entrySuffix)).substr(2);  // without the stem
     }
 
 protected:
@@ -221,11 +222,22 @@ TEST_F(IndexPairTest, AfterAKillAtAnyStepTheReaderSeesTheOldOrTheNewPair) {
              t.Put(".dbt", "D1");
              t.Put(t.Waiting(".dbt"), "P1");
          }, "P1|D1", "P1|D1"},
-        {"a waiting file of an inode that is gone",
+        {"a waiting file of an entry file that is gone",
          [](IndexPairTest& t) {
              t.Put(".prt", "P0");
              t.Put(".dbt", "D0");
-             t.Put(WaitingFolderFileName("db", t.Inode(".dbt") + 1).substr(2), "P9");
+             struct stat other = t.Status(".dbt");
+             other.st_ino += 1;
+             t.Put(WaitingFolderFileName("db", other).substr(2), "P9");
+         },
+         "P0|D0", "P0|D0"},
+        {"a waiting file of an entry file with the same inode but another content",
+         [](IndexPairTest& t) {
+             t.Put(".prt", "P0");
+             t.Put(".dbt", "D0");
+             struct stat other = t.Status(".dbt");
+             other.st_size += 1;
+             t.Put(WaitingFolderFileName("db", other).substr(2), "P9");
          },
          "P0|D0", "P0|D0"},
     };
@@ -261,6 +273,34 @@ TEST_F(IndexPairTest, APairThatCannotBeTrustedAsksToIndexAgain) {
     Put(".prt", "P1");
     fs::remove(Db(".dbt"));
     EXPECT_THROW(ReadPair(), Error);
+}
+
+TEST_F(IndexPairTest, StartUpTidiesEveryDatabaseUnlessARunIsWriting) {
+    const std::string folder = m_dir.string() + "/";
+    // Two databases left by runs killed at different steps, and one complete database.
+    WriteFileAtomic(folder + "a.prt", "PA0");
+    WriteFileAtomic(folder + "a.dbt", "DA1");
+    struct stat entry {};
+    ASSERT_EQ(::lstat((folder + "a.dbt").c_str(), &entry), 0);
+    WriteFileAtomic(folder + WaitingFolderFileName("a", entry), "PA1");
+    WriteFileAtomic(folder + "b.prt", "PB0");
+    WriteFileAtomic(folder + "b.dbt", "DB0");
+    WriteFileAtomic(folder + "b.prt.tmp", "PB1");
+    WriteFileAtomic(folder + "b.dbt.tmp", "DB1");
+    WriteFileAtomic(folder + "c.prt", "PC");
+    WriteFileAtomic(folder + "c.dbt", "DC");
+    const std::string before = FilesLeft();
+
+    // A run holds the folder (here this very process): its files are its own business.
+    ASSERT_TRUE(CreateRunMarker(folder).Taken);
+    RecoverIndexFolder(folder);
+    ReleaseRunMarker(folder);
+    EXPECT_EQ(FilesLeft(), before);
+
+    RecoverIndexFolder(folder);
+    EXPECT_EQ(FilesLeft(), "a.dbt a.prt b.dbt b.prt c.dbt c.prt ");
+    EXPECT_EQ(ReadFileBytes(folder + "a.prt") + ReadFileBytes(folder + "a.dbt"), "PA1DA1");
+    EXPECT_EQ(ReadFileBytes(folder + "b.prt") + ReadFileBytes(folder + "b.dbt"), "PB0DB0");
 }
 
 }  // namespace

@@ -98,6 +98,43 @@ TEST_F(FileSafetyTest, ExportThroughALinkedScratchFolderLeavesItsTargetAlone) {
     EXPECT_TRUE(fs::exists(m_root + "out.exp"));
 }
 
+TEST_F(FileSafetyTest, ImportThroughALinkedScratchFolderLeavesItsTargetAlone) {
+    const std::vector<DatabaseEntry> rows = {MakeRow("one", "ooooooooooooo", "1")};
+    std::vector<SearchDbRow> search;
+    WriteDataBases(m_db, rows, search);
+    WriteIndexFiles(m_db, "ooooooooooooo", SamplePrt("one"), SampleDbt("one"));
+    ExportDatabases(rows, m_db, m_tmp, m_root + "one.exp", {});
+    fs::create_directory_symlink(m_victim, m_tmp.substr(0, m_tmp.size() - 1));
+
+    fs::copy_file(testing::CliPath(), m_prog + "marlfind-cli");
+    const testing::ProcessResult r = testing::RunProcess({m_prog + "marlfind-cli", "import", m_root + "one.exp"}, m_root);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    ExpectVictimWhole();
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_victim), fs::directory_iterator()), 2);  // nothing added
+    EXPECT_FALSE(fs::is_symlink(m_prog + "tmp"));
+}
+
+TEST_F(FileSafetyTest, ASmallImportFitsOnASmallDisk) {
+    // The scratch folder on a 100 MB file system of its own, in a private mount namespace so that
+    // nothing outside the test sees it.
+    if (::geteuid() != 0 || testing::RunProcess({"unshare", "-m", "true"}, m_root).ExitCode != 0)
+        GTEST_SKIP() << "needs a private mount namespace (root)";
+    const std::vector<DatabaseEntry> rows = {MakeRow("one", "ooooooooooooo", "1")};
+    WriteIndexFiles(m_db, "ooooooooooooo", SamplePrt("one"), SampleDbt("one"));
+    ExportDatabases(rows, m_db, m_tmp, m_root + "one.exp", {});
+    fs::create_directories(m_tmp);
+    fs::copy_file(testing::CliPath(), m_prog + "marlfind-cli");
+    const testing::ProcessResult r = testing::RunProcess(
+        {"unshare", "-m", "sh", "-c", "mount -t tmpfs -o size=100m marl-small \"$1\" && exec \"$2\" import \"$3\"", "sh",
+         m_tmp, m_prog + "marlfind-cli", m_root + "one.exp"},
+        m_root);
+    EXPECT_EQ(r.ExitCode, 0) << r.Err;
+    std::vector<DatabaseEntry> imported;
+    std::vector<SearchDbRow> search;
+    ReadDataBases(m_db, imported, search);
+    EXPECT_EQ(imported.size(), 1u);
+}
+
 TEST_F(FileSafetyTest, ExportRefusesEveryTargetInsideTheDatabasesFolder) {
     const std::vector<DatabaseEntry> rows = {MakeRow("one", "ooooooooooooo", "1")};
     std::vector<SearchDbRow> search;

@@ -292,7 +292,7 @@ TEST_F(SearchRunTest, AFolderFileWaitingForTheCurrentEntryFileIsTheOneRead) {
     WriteDb("db", {"/old/"}, FileLine(0, "new.txt", 'a', 1, 0));
     struct stat entry {};
     ASSERT_EQ(::stat((tmp.Path() + "db.dbt").c_str(), &entry), 0);
-    tmp.Write(WaitingFolderFileName("db", static_cast<std::uint64_t>(entry.st_ino)), "0[///]/new/\n");
+    tmp.Write(WaitingFolderFileName("db", entry), "0[///]/new/\n");
     Run(Query("new.txt"));
     EXPECT_EQ(HitList(), (Hits{"new.txt@/new/"}));
 }
