@@ -76,8 +76,9 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # Libraries from the binaries; lsblk (disk identity) and xdg-open (opening files) are run.
+# util-linux is essential, so it is named with the version of the release built for.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux, xdg-utils")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "util-linux (>= 2.38), xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 if(MARL_WEB_SITE)
   set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${MARL_WEB_SITE})
