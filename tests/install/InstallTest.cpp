@@ -230,11 +230,13 @@ protected:
         return RunProcess(AsUser(m_prefix + "bin/marlfind-cli", args), m_scratch);
     }
 
-    // Shared scratch entries of the user that appeared since the test began.
+    // Shared scratch entries of the user that appeared since the test began. Qt's fallback
+    // runtime folder does not count: the window of a test running in parallel may make it.
     std::set<std::string> NewSharedScratch() {
         if (!m_user->Switch) return {};  // the tests' own user writes there in parallel tests
         std::set<std::string> now = SharedScratchOf(m_user->Uid);
         for (const std::string& old : m_sharedBefore) now.erase(old);
+        now.erase(m_qtRuntime);
         return now;
     }
 
@@ -334,9 +336,7 @@ TEST_P(InstallTest, TheInstalledWindowStartsClosesOnSigtermAndLeavesItsSettingsI
     EXPECT_NE(ini.find("00001040:" + m_layout.Data + "databases/\n"), std::string::npos) << ini;
     EXPECT_TRUE(fs::is_directory(m_layout.Data + "databases"));
     EXPECT_EQ(Snapshot(m_dest), prefixBefore);
-    std::set<std::string> shared = NewSharedScratch();
-    if (!m_layout.Xdg) shared.erase(m_qtRuntime);  // Qt's, see SetUp
-    EXPECT_EQ(shared, std::set<std::string>{});
+    EXPECT_EQ(NewSharedScratch(), std::set<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(XdgVariables, InstallTest, ::testing::Values(false, true),
