@@ -1,6 +1,8 @@
 #include "core/Text.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -158,8 +160,34 @@ std::string ReadFileBytes(const std::string& path) {
 
 std::vector<std::string> ReadFileLines(const std::string& path) { return SplitLines(ReadFileBytes(path)); }
 
+namespace {
+
+// Temporaries of WriteFileAtomic are named <path>.tmp-<pid>-XXXXXX. Those of a process that
+// has ended (killed between creating and renaming) are removed before the next write.
+void RemoveEndedTemporaries(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : path.substr(0, slash + 1);
+    const std::string prefix = (slash == std::string::npos ? path : path.substr(slash + 1)) + ".tmp-";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return;
+    std::vector<std::string> ended;
+    while (const dirent* e = ::readdir(dir)) {
+        const std::string_view name = e->d_name;
+        if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
+        const std::string_view rest = name.substr(prefix.size());
+        const auto pid = ParseInt64(rest.substr(0, rest.find('-')));
+        if (!pid || *pid <= 0 || rest.find('-') == std::string_view::npos) continue;
+        if (::kill(static_cast<pid_t>(*pid), 0) != 0 && errno == ESRCH) ended.emplace_back(name);
+    }
+    ::closedir(dir);
+    for (const std::string& name : ended) ::unlink((slash == std::string::npos ? name : folder + name).c_str());
+}
+
+}  // namespace
+
 void WriteFileAtomic(const std::string& path, std::string_view content) {
-    std::string tmp = path + ".tmp-XXXXXX";
+    RemoveEndedTemporaries(path);
+    std::string tmp = path + ".tmp-" + std::to_string(::getpid()) + "-XXXXXX";
     FdGuard fd(::mkstemp(tmp.data()));
     if (fd.Get() < 0) throw Error("Cannot write \"" + path + "\": " + ErrnoText(errno));
     try {

@@ -34,7 +34,8 @@ std::string ReadFileBytes(const std::string& path);
 std::vector<std::string> ReadFileLines(const std::string& path);
 
 // Writes `content` to a temporary file in the same folder, flushes it to disk and renames
-// it over `path`, so a crash leaves either the old or the new file, never half of one.
+// it over `path`, so a crash leaves either the old or the new file, never half of one. The
+// temporaries that killed writers left beside `path` are removed first.
 void WriteFileAtomic(const std::string& path, std::string_view content);
 
 // Joins lines, each followed by a line feed.

@@ -19,6 +19,7 @@
 
 #include "cli/CliTestSupport.h"
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/IndexFiles.h"
 #include "core/Text.h"
 #include "indexer/IndexerTestSupport.h"
@@ -129,8 +130,8 @@ protected:
         EXPECT_EQ(ReadFileBytes(db + realNames[0] + ".prt") + "|" + ReadFileBytes(db + realNames[0] + ".dbt"), expected);
         for (const auto& e : fs::directory_iterator(db)) {
             const std::string name = e.path().filename().string();
-            EXPECT_TRUE(name == "Databases.ini" || name == realNames[0] + ".prt" || name == realNames[0] + ".dbt" ||
-                        name.rfind("Databases.", 0) == 0)
+            EXPECT_TRUE(name == "Databases.ini" || name == kCatalogueLockName || name == realNames[0] + ".prt" ||
+                        name == realNames[0] + ".dbt")
                 << "left over: " << name;
         }
     }

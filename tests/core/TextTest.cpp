@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -90,6 +91,25 @@ TEST(Text, ErrorMessagesQuoteDamagedLinesHarmlessly) {
     // A NUL in a quoted line used to cut the message short where what() ends.
     const Error e("line 3: \"" + std::string("a\0b\x1b]0;x\x07", 9) + "\" is damaged");
     EXPECT_EQ(std::string(e.what()), "line 3: \"a\\x00b\\x1B]0;x\\x07\" is damaged");
+}
+
+TEST(Text, AtomicWritesTidyTheTemporariesOfKilledWriters) {
+    char tmpl[] = "/tmp/marl-text-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    const std::string dir = std::string(tmpl) + "/";
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string fromEnded = dir + "cat.ini.tmp-" + std::to_string(ended) + "-a1b2c3";
+    const std::string fromLive = dir + "cat.ini.tmp-" + std::to_string(::getpid()) + "-d4e5f6";
+    for (const std::string& path : {fromEnded, fromLive, dir + "other.ini.tmp-" + std::to_string(ended) + "-x"})
+        WriteFileAtomic(path, "partial");
+    WriteFileAtomic(dir + "cat.ini", "whole\n");
+    EXPECT_EQ(ReadFileBytes(dir + "cat.ini"), "whole\n");
+    EXPECT_FALSE(FileExists(fromEnded));
+    EXPECT_TRUE(FileExists(fromLive));  // a write still going on
+    EXPECT_TRUE(FileExists(dir + "other.ini.tmp-" + std::to_string(ended) + "-x"));
+    std::filesystem::remove_all(tmpl);
 }
 
 }  // namespace
