@@ -93,26 +93,44 @@ bool SameStoredFields(const DatabaseEntry& a, const DatabaseEntry& b) {
            a.StartTime == b.StartTime && a.RealName == b.RealName && a.ID == b.ID;
 }
 
+namespace {
+
+// The key of each row: its RealName and, after a line feed (which no value holds), how many rows
+// before it share that name. Rows normally have distinct names; an older catalogue may not, and
+// then each such row is still a row of its own.
+std::vector<std::string> RowKeys(const std::vector<DatabaseEntry>& rows) {
+    std::unordered_map<std::string, std::size_t> seen;
+    std::vector<std::string> keys;
+    keys.reserve(rows.size());
+    for (const DatabaseEntry& row : rows) keys.push_back(row.RealName + "\n" + std::to_string(seen[row.RealName]++));
+    return keys;
+}
+
+}  // namespace
+
 std::vector<DatabaseEntry> MergeCatalogue(const std::vector<DatabaseEntry>& base, const std::vector<DatabaseEntry>& mine,
                                           const std::vector<DatabaseEntry>& current) {
-    std::unordered_map<std::string, const DatabaseEntry*> baseByName;
-    for (const DatabaseEntry& row : base) baseByName.emplace(row.RealName, &row);
-    std::unordered_map<std::string, const DatabaseEntry*> currentByName;
-    for (const DatabaseEntry& row : current) currentByName.emplace(row.RealName, &row);
-    std::unordered_set<std::string> mineNames;
-    for (const DatabaseEntry& row : mine) mineNames.insert(row.RealName);
+    const std::vector<std::string> baseKeys = RowKeys(base);
+    const std::vector<std::string> mineKeys = RowKeys(mine);
+    const std::vector<std::string> currentKeys = RowKeys(current);
+    std::unordered_map<std::string, const DatabaseEntry*> baseByKey;
+    for (std::size_t i = 0; i < base.size(); ++i) baseByKey.emplace(baseKeys[i], &base[i]);
+    std::unordered_map<std::string, const DatabaseEntry*> currentByKey;
+    for (std::size_t i = 0; i < current.size(); ++i) currentByKey.emplace(currentKeys[i], &current[i]);
+    const std::unordered_set<std::string> mineKeySet(mineKeys.begin(), mineKeys.end());
 
     std::vector<DatabaseEntry> merged;
     merged.reserve(mine.size() + current.size());
     std::unordered_set<std::string> taken;
-    for (const DatabaseEntry& row : mine) {
-        if (!taken.insert(row.RealName).second) continue;
-        auto inBase = baseByName.find(row.RealName);
-        auto inCurrent = currentByName.find(row.RealName);
-        const bool mineChanged = inBase == baseByName.end() || !SameStoredFields(*inBase->second, row);
+    for (std::size_t i = 0; i < mine.size(); ++i) {
+        const DatabaseEntry& row = mine[i];
+        taken.insert(mineKeys[i]);
+        auto inBase = baseByKey.find(mineKeys[i]);
+        auto inCurrent = currentByKey.find(mineKeys[i]);
+        const bool mineChanged = inBase == baseByKey.end() || !SameStoredFields(*inBase->second, row);
         if (mineChanged) {
             merged.push_back(row);
-        } else if (inCurrent != currentByName.end()) {
+        } else if (inCurrent != currentByKey.end()) {
             // Untouched here: whatever another program made of it is what stays.
             DatabaseEntry theirs = *inCurrent->second;
             theirs.Number = row.Number;
@@ -120,12 +138,12 @@ std::vector<DatabaseEntry> MergeCatalogue(const std::vector<DatabaseEntry>& base
         }
         // Untouched here and gone from the file: another program deleted it.
     }
-    for (const DatabaseEntry& row : current) {
-        if (taken.count(row.RealName) != 0) continue;
+    for (std::size_t i = 0; i < current.size(); ++i) {
+        if (taken.count(currentKeys[i]) != 0) continue;
         // Rows this caller knew and removed leave; rows it never saw were added by someone else.
-        if (baseByName.count(row.RealName) != 0 && mineNames.count(row.RealName) == 0) continue;
-        taken.insert(row.RealName);
-        merged.push_back(row);
+        if (baseByKey.count(currentKeys[i]) != 0 && mineKeySet.count(currentKeys[i]) == 0) continue;
+        taken.insert(currentKeys[i]);
+        merged.push_back(current[i]);
         merged.back().Number = std::to_string(merged.size());
     }
     return merged;

@@ -195,6 +195,24 @@ TEST_F(CatalogueStoreTest, DamagedCatalogueIsNeverWrittenBack) {
     EXPECT_EQ(Titles(OnDisk()), (std::vector<std::string>{"a:0", "d:0", "b:0", "c:0"}));
 }
 
+// Found by fuzzing: rows sharing a RealName (as an import made them before a clashing name got a
+// fresh one) were merged into one at the next save, losing the others.
+TEST_F(CatalogueStoreTest, RowsSharingARealNameAreAllKept) {
+    WriteFileAtomic(m_db + kCatalogueFileName,
+                    ReadFileBytes(std::string(MARL_FUZZ_FINDINGS_DIR) + "/catalogue/shared-realname"));
+    CatalogueStore store(m_db);
+    std::vector<DatabaseEntry> rows;
+    std::vector<SearchDbRow> search;
+    store.Load(rows, search);
+    ASSERT_EQ(Titles(rows), (std::vector<std::string>{"Home:1532", "Home again:7"}));
+    EXPECT_EQ(Titles(store.Save(rows)), (std::vector<std::string>{"Home:1532", "Home again:7"}));
+    EXPECT_EQ(Titles(OnDisk()), (std::vector<std::string>{"Home:1532", "Home again:7"}));
+    // A change to the second row reaches the second row.
+    rows[1].TotalItems = "9";
+    store.Save(rows);
+    EXPECT_EQ(Titles(OnDisk()), (std::vector<std::string>{"Home:1532", "Home again:9"}));
+}
+
 TEST_F(CatalogueStoreTest, ACountThatIsNotANumberOfDatabasesIsAnError) {
     for (const char* count : {"-1", "x", ""}) {
         WriteFileAtomic(m_db + kCatalogueFileName, std::string(kFileHeader) + "\nNumberDatabases:" + count + "\n\n");
