@@ -5,7 +5,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "settings/UiText.h"
 
 namespace marl {

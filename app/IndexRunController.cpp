@@ -10,15 +10,15 @@
 #include <cerrno>
 #include <vector>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/HelpBar.h"
 #include "app/IndexTab.h"
-#include "app/Modal.h"
-#include "app/Notices.h"
+#include "ui/Modal.h"
+#include "ui/Notices.h"
 #include "app/PanelText.h"
 #include "app/Startup.h"
 #include "app/TMarlMain.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Error.h"
 #include "core/IndexFiles.h"
 #include "core/RunMarker.h"

@@ -9,9 +9,9 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/LayoutRules.h"
-#include "app/ListView.h"
-#include "app/Widgets.h"
+#include "ui/LayoutRules.h"
+#include "ui/ListView.h"
+#include "ui/Widgets.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/QtText.h"
 #include "settings/UiText.h"
@@ -265,6 +265,13 @@ void IndexTab::ApplyLanguage() {
     PanelDBTree->setText(TextOf("vCap1310"));
     emit IndexModel->headerDataChanged(Qt::Horizontal, 0, IndexModel->columnCount() - 1);
     emit TreeFilesModel->headerDataChanged(Qt::Horizontal, 0, TreeFilesModel->columnCount() - 1);
+}
+
+int IndexTab::ChosenRow() const {
+    const int focused = FocusedRow();
+    if (focused >= 0) return focused;
+    const std::vector<std::pair<int, int>> spans = VSTIndexDB->SelectedRowSpans();
+    return spans.empty() ? -1 : spans.front().first;
 }
 
 }  // namespace marl

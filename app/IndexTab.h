@@ -36,6 +36,9 @@ public:
     void ApplyLanguage();
     // The focused row of the database list, or -1.
     int FocusedRow() const;
+    // The row the Edit and Delete dialogs act on: the focused row, else the first selected
+    // one; -1 when there is neither.
+    int ChosenRow() const;
 
     RulePanel* PanelButtonIndex;
     QPushButton* BitBtnNewDB;

@@ -3,8 +3,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 
-#include "app/Modal.h"
-#include "app/Notices.h"
+#include "ui/Modal.h"
+#include "ui/Notices.h"
 #include "app/Startup.h"
 #include "app/TAboutMain.h"
 #include "core/IndexFiles.h"
@@ -62,14 +62,14 @@ MarlApp::MarlApp(ProgramFolders folders) : m_state(std::move(folders)) {
     m_main = std::make_unique<TMarlMain>(m_state);
     // The dialogs belong to the main window (centred on it, gone with it), in creation order.
     TMarlMain* owner = m_main.get();
-    m_windows.Setup = new TSetupMain(*m_main, owner);
-    m_windows.NewDB = new TNewDBMain(*m_main);
-    m_windows.EditDB = new TEditDBMain(*m_main);
+    m_windows.Setup = new TSetupMain(m_state, owner);
+    m_windows.NewDB = new TNewDBMain(m_state, owner);
+    m_windows.EditDB = new TEditDBMain(m_state, owner);
     m_windows.About = new TAboutMain(owner);
-    m_windows.DeleteDB = new TDeleteDBMain(*m_main);
-    m_windows.ExportDB = new TExportDBMain(*m_main);
+    m_windows.DeleteDB = new TDeleteDBMain(m_state, owner);
+    m_windows.ExportDB = new TExportDBMain(m_state, owner);
     m_windows.StopIndex = MakeStopIndexNotice(owner);
-    m_windows.ImportDB = new TImporDBMain(*m_main);
+    m_windows.ImportDB = new TImporDBMain(m_state, owner);
     m_windows.StopSearch = MakeStopSearchNotice(owner);
     m_windows.Open10 = new TOpen10Main(owner);
     m_windows.Successful = MakeSuccessfulNotice(owner);
@@ -77,6 +77,8 @@ MarlApp::MarlApp(ProgramFolders folders) : m_state(std::move(folders)) {
     m_windows.DBPathError = new TDBPathErrorMain([this] { return m_state.Folders.Databases; }, owner);
     m_windows.ChangePath = new TChangePathMain(owner);
     m_main->ResultActions->SetDialogs(m_windows.Open10, m_windows.ChangePath);
+    m_windows.Setup->SetVersionDialog(m_windows.Version);
+    m_main->ConnectSetup(*m_windows.Setup);
     m_main->SetWindows(&m_windows);
     TMarlBOOT(*m_main, m_state).FormCreate();
 }

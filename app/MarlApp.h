@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/TMarlMain.h"
 
 namespace marl {

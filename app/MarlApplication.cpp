@@ -4,7 +4,7 @@
 #include <QRegularExpression>
 #include <exception>
 
-#include "app/Modal.h"
+#include "ui/Modal.h"
 #include "core/Format.h"
 #include "views/IconSets.h"
 

@@ -11,16 +11,16 @@
 #include <utility>
 #include <vector>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/HelpBar.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/Notices.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
+#include "ui/Notices.h"
 #include "app/PanelText.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/RunState.h"

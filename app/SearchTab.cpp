@@ -17,10 +17,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/LayoutRules.h"
-#include "app/ListView.h"
+#include "ui/LayoutRules.h"
+#include "ui/ListView.h"
 #include "app/SearchDbListModel.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Format.h"
 #include "settings/QtText.h"
 #include "settings/UiText.h"

@@ -7,7 +7,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/Resources.h"
 #include "core/ProgramFolders.h"
 #include "settings/QtText.h"

@@ -24,19 +24,19 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/Notices.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
+#include "ui/Notices.h"
 #include "app/Resources.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/Startup.h"
 #include "app/TAboutMain.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Catalogue.h"
 #include "core/CatalogueStore.h"
 #include "core/IndexFiles.h"
@@ -380,6 +380,20 @@ void TMarlMain::StaticTextSetupClick() {
     if (!BusyGuard()) return;
     WriteIni();
     if (m_windows && m_windows->Setup) ShowModal(*m_windows->Setup);
+}
+
+void TMarlMain::ConnectSetup(TSetupMain& setup) {
+    connect(&setup, &TSetupMain::languageApplied, this, [this] { ApplyLanguageToAll(); });
+    connect(&setup, &TSetupMain::fontNameChosen, this, [this] { ApplyChosenFontName(); });
+    connect(&setup, &TSetupMain::fontSizeChosen, this, [this] { ApplyChosenFontSize(); });
+    connect(&setup, &TSetupMain::gridLinesChosen, this, [this](bool on) { SetGridLines(on); });
+    connect(&setup, &TSetupMain::showIconsChosen, this, [this](bool on) { SetShowIcons(on); });
+    connect(&setup, &TSetupMain::originalIconsChosen, this, [this] { Search->VSTSelectFilesINFO->viewport()->update(); });
+    connect(&setup, &TSetupMain::databasesFolderToCheck, this, [this] { DatabasesFolderCheck(); });
+    connect(&setup, &TSetupMain::catalogueToReread, this, [this] {
+        ReadDataBases();
+        readINICheckDB();
+    });
 }
 
 void TMarlMain::StaticTextAboutClick() {

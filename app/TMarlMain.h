@@ -96,6 +96,10 @@ public:
     // otherwise the "Please, Stop Index" or "Please, Stop Search" notice was shown.
     bool BusyGuard();
 
+    // Answers the setup dialog's announcements: languages, fonts, list options and the
+    // databases folder chosen there.
+    void ConnectSetup(TSetupMain& setup);
+
     // Shows the window as the settings left it: centred unless a place was stored, in the
     // stored state.
     void ShowFromSettings();
@@ -165,7 +169,8 @@ private:
     void InstallRuns();
     void InstallViews();
     void InstallDatabaseButtons();
-    void RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty);
+    // Opens a catalogue dialog in its frame; true when it changed the catalogue (then written).
+    bool RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty);
     void AdoptCatalogue(std::vector<DatabaseEntry> merged);
     // The settings of one line of marl.ini (the column keys excepted, see readINI).
     void ApplyIniSettings(const IniSettings& ini);

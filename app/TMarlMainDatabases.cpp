@@ -2,10 +2,13 @@
 
 #include <QPushButton>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
+#include "views/ResultListModel.h"
+#include "app/SearchTab.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
 #include "app/TMarlMain.h"
 #include "core/RunState.h"
 #include "dbadmin/DatabaseListModel.h"
@@ -53,14 +56,16 @@ void TMarlMain::InstallDatabaseButtons() {
                 [this, handler] { RunHandler(this, [&] { (this->*handler)(); }); });
 }
 
-void TMarlMain::RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty) {
+bool TMarlMain::RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty) {
     CatalogueDialogOpen open(TimerScheduled);
     AppRunState().CatalogueDirty = false;
     ShowModal(dialog);
-    if (writeWhenDirty && AppRunState().CatalogueDirty) {
-        AppRunState().CatalogueDirty = false;
-        WriteDataBases();
-    }
+    if (!writeWhenDirty || !AppRunState().CatalogueDirty) return false;
+    // The dialog changed the catalogue through the store; writing the list merges it with the
+    // file, so the lists show the change together with anything other programs did.
+    AppRunState().CatalogueDirty = false;
+    WriteDataBases();
+    return true;
 }
 
 void TMarlMain::BitBtnNewDBClick() {
@@ -73,6 +78,9 @@ void TMarlMain::BitBtnEditDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->EditDB) return;
     RefreshCatalogue();
     if (Index->VSTIndexDB->SelectedRowCount() == 0) return;
+    const int row = Index->ChosenRow();
+    if (row < 0) return;
+    m_windows->EditDB->SetRow(Index->IndexModel->Rows()[static_cast<size_t>(row)]);
     RunCatalogueDialog(*m_windows->EditDB, true);
 }
 
@@ -80,7 +88,17 @@ void TMarlMain::BitBtnDeleteDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->DeleteDB) return;
     RefreshCatalogue();
     if (Index->VSTIndexDB->SelectedRowCount() == 0) return;
-    RunCatalogueDialog(*m_windows->DeleteDB, true);
+    const int row = Index->ChosenRow();
+    if (row < 0) return;
+    m_windows->DeleteDB->SetRow(Index->IndexModel->Rows()[static_cast<size_t>(row)]);
+    if (!RunCatalogueDialog(*m_windows->DeleteDB, true)) return;
+    // The rows left are numbered 1, 2, 3 … again, in the order shown.
+    std::vector<DatabaseEntry>& rows = Index->IndexModel->Rows();
+    for (size_t i = 0; i < rows.size(); ++i) rows[i].Number = std::to_string(i + 1);
+    Index->IndexModel->RowsChanged();
+    Index->TreeFilesModel->Clear();
+    Index->TreeViewDB->clear();
+    if (Index->IndexModel->Rows().empty()) Search->ResultModel->Clear();
 }
 
 void TMarlMain::BitBtnExportDBClick() {

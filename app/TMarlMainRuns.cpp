@@ -7,7 +7,7 @@
 
 #include "app/IndexRunController.h"
 #include "app/IndexTab.h"
-#include "app/Modal.h"
+#include "ui/Modal.h"
 #include "app/SearchRunController.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"

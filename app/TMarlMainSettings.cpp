@@ -4,10 +4,10 @@
 #include <QCheckBox>
 #include <QTreeWidget>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"

@@ -4,17 +4,17 @@
 #include <QAction>
 #include <QTabWidget>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Notices.h"
+#include "ui/ListView.h"
+#include "ui/Notices.h"
 #include "app/TAboutMain.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/TDeleteDBMain.h"

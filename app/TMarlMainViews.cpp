@@ -3,11 +3,12 @@
 
 #include <QPushButton>
 
-#include "app/AppState.h"
+#include "ui/AppState.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
+#include "ui/Modal.h"
 #include "views/IconSets.h"
 #include "views/ResultListModel.h"
 #include "views/ResultOpenActions.h"
@@ -27,8 +28,21 @@ void TMarlMain::InstallViews() {
     for (ListView* list : {Search->VSTSelectFilesINFO, Index->VSTreeView}) list->setIconSize(QSize(16, 16));
 
     ResultActions = new ResultOpenActions(Search->VSTSelectFilesINFO, Search->ResultModel, this);
-    TreeBrowse = new TreeBrowser(
-        *Index, [this] { return m_state.Folders.Databases; }, this);
+    TreeBrowserParts parts;
+    parts.DatabaseList = Index->VSTIndexDB;
+    parts.Databases = Index->IndexModel;
+    parts.FocusedRow = [this] { return Index->FocusedRow(); };
+    parts.PreviewSwitch = Index->CheckBoxTreeView;
+    parts.TreeTitle = Index->PanelDBTree;
+    parts.BusyLamp = Index->ProgressBarTreeView;
+    parts.Tree = Index->TreeViewDB;
+    parts.Files = Index->VSTreeView;
+    parts.FilesModel = Index->TreeFilesModel;
+    TreeBrowse = new TreeBrowser(parts, [this] { return m_state.Folders.Databases; }, this);
+    connect(Index, &IndexTab::focusedDatabaseChanged, TreeBrowse,
+            [this](int row) { RunHandler(this, [&] { TreeBrowse->ShowDatabaseTree(row); }); });
+    connect(Index, &IndexTab::treePreviewSwitchedOn, TreeBrowse,
+            [this] { RunHandler(this, [&] { TreeBrowse->PreviewSwitchedOn(); }); });
     SetShowIcons(m_state.Options.ShowIcons);
 }
 

@@ -19,10 +19,10 @@
 #include <random>
 #include <string>
 
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchTab.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "views/ResultListModel.h"
 
 namespace {

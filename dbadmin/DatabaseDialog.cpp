@@ -13,9 +13,9 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/Modal.h"
-#include "app/TMarlMain.h"
-#include "app/Widgets.h"
+#include "ui/Modal.h"
+#include "ui/AppState.h"
+#include "ui/Widgets.h"
 #include "core/Format.h"
 #include "settings/UiText.h"
 #include "views/IconSets.h"
@@ -99,9 +99,9 @@ QPushButton* MakeButton(const QString& name, int image, QWidget* parent) {
 
 }  // namespace
 
-DatabaseDialog::DatabaseDialog(TMarlMain& main, const QString& className, const QString& designTitle,
+DatabaseDialog::DatabaseDialog(AppState& state, QWidget* parent, const QString& className, const QString& designTitle,
                                const char* titleKey)
-    : QDialog(&main), m_main(main), m_titleKey(titleKey) {
+    : QDialog(parent), m_state(state), m_titleKey(titleKey) {
     setObjectName(className);
     setWindowTitle(designTitle);
     auto* layout = new QVBoxLayout(this);

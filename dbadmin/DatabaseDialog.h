@@ -19,7 +19,7 @@ class QToolButton;
 
 namespace marl {
 
-class TMarlMain;
+struct AppState;
 
 class DatabaseDialog : public QDialog {
     Q_OBJECT
@@ -61,14 +61,15 @@ public:
 protected:
     // `designTitle` is the caption until a language is applied; `titleKey` the HelpText key
     // of the caption afterwards.
-    DatabaseDialog(TMarlMain& main, const QString& className, const QString& designTitle, const char* titleKey);
+    DatabaseDialog(AppState& state, QWidget* parent, const QString& className, const QString& designTitle,
+                   const char* titleKey);
 
     // Sets both pickers to one LocalUnixSeconds value each (wall clock, no zone).
     void SetPickers(std::int64_t startDate, std::int64_t startTime);
     // Steps the dialogs share when shown: schedule controls follow the check box, focus on the title.
     void FinishShow();
 
-    TMarlMain& m_main;
+    AppState& m_state;
     // Set once "Ok" has changed the list; a second press before the next showing does nothing.
     bool m_confirmed = false;
 

@@ -5,17 +5,8 @@
 #include <QKeyEvent>
 #include <QScrollBar>
 
-#include "app/IndexTab.h"
-#include "app/ListView.h"
 
 namespace marl {
-
-int ChosenDatabaseRow(const IndexTab& tab) {
-    const int focused = tab.FocusedRow();
-    if (focused >= 0) return focused;
-    const std::vector<std::pair<int, int>> spans = tab.VSTIndexDB->SelectedRowSpans();
-    return spans.empty() ? -1 : spans.front().first;
-}
 
 LogMemo::LogMemo(QWidget* parent) : QPlainTextEdit(parent) {
     setReadOnly(true);

@@ -1,18 +1,11 @@
 #pragma once
-// Pieces the database dialogs share: the row they act on, the progress log box and the dialog
-// frame of the long operations (export, import) that cannot be closed while they run.
+// Pieces the database dialogs share: the progress log box and the dialog frame of the long operations (export, import) that cannot be closed while they run.
 
 #include <QDialog>
 #include <QPlainTextEdit>
 #include <string>
 
 namespace marl {
-
-class IndexTab;
-
-// The database-list row the Edit and Delete dialogs act on: the focused row, else the
-// selected one; -1 when there is neither.
-int ChosenDatabaseRow(const IndexTab& tab);
 
 // The read-only log of the export and import: each line goes at the end, the box scrolls to
 // it, repaints and lets pending events run so that the line shows while the work goes on.

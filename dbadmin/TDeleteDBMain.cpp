@@ -7,24 +7,17 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/SearchDbListModel.h"
-#include "app/SearchTab.h"
-#include "app/TMarlMain.h"
+#include "ui/AppState.h"
+#include "ui/Modal.h"
+#include "core/Error.h"
 #include "core/RunState.h"
-#include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/DeleteDatabase.h"
-#include "dbadmin/DialogParts.h"
 #include "settings/UiText.h"
 #include "views/IconSets.h"
-#include "views/ResultListModel.h"
 
 namespace marl {
 
-TDeleteDBMain::TDeleteDBMain(TMarlMain& main) : QDialog(&main), m_main(main) {
+TDeleteDBMain::TDeleteDBMain(AppState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName("TDeleteDBMain");
     setWindowTitle("Delete Database");
     auto* layout = new QVBoxLayout(this);
@@ -77,10 +70,7 @@ void TDeleteDBMain::showEvent(QShowEvent* event) {
 }
 
 void TDeleteDBMain::FormShow() {
-    m_row = ChosenDatabaseRow(*m_main.Index);
-    if (m_row < 0) return;
-    PanelDelete->setText(
-        QString::fromStdString(m_main.Index->IndexModel->Rows()[static_cast<size_t>(m_row)].NameDatabase));
+    if (m_row) PanelDelete->setText(QString::fromStdString(m_row->NameDatabase));
 }
 
 void TDeleteDBMain::BitBtnCancelClick() {
@@ -89,30 +79,16 @@ void TDeleteDBMain::BitBtnCancelClick() {
 
 void TDeleteDBMain::BitBtnOkClick() {
     AppRunState().CatalogueDirty = false;
-    IndexTab& tab = *m_main.Index;
-    DatabaseListModel* list = tab.IndexModel;
-    if (m_row < 0 || static_cast<size_t>(m_row) >= list->Rows().size()) return;
-    CatalogueStore& store = m_main.State().Catalogue;
-    if (store.Folder() != m_main.State().Folders.Databases) store.SetFolder(m_main.State().Folders.Databases);
-    const std::string realName = list->Rows()[static_cast<size_t>(m_row)].RealName;
-    const DeleteOutcome outcome = DeleteDatabase(store, realName);
-    list->RemoveRow(m_row);
-    m_row = -1;
-    std::vector<DatabaseEntry>& rows = list->Rows();
-    for (size_t i = 0; i < rows.size(); ++i) rows[i].Number = std::to_string(i + 1);
-
-    tab.TreeFilesModel->Clear();
-    tab.TreeViewDB->clear();
-    if (outcome.RowsLeft) {
-        AppRunState().CatalogueDirty = true;
-    } else {
-        SearchDbListModel* search = m_main.Search->SearchDbModel;
-        search->BeginReset();
-        search->Rows().clear();
-        search->EndReset();
-        m_main.Search->ResultModel->Clear();
+    if (!m_row) return;
+    const DeleteOutcome outcome = DeleteDatabase(m_state.Catalogue, m_row->RealName);
+    m_row.reset();
+    AppRunState().CatalogueDirty = true;
+    if (!outcome.FilesLeft.empty()) {
+        std::string left;
+        for (const std::string& path : outcome.FilesLeft) left += "\n" + path;
+        accept();
+        throw Error("The database was deleted, but these files could not be removed:" + left);
     }
-    list->RowsChanged();
     accept();
 }
 

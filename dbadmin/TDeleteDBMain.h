@@ -1,27 +1,33 @@
 #pragma once
-// The "Delete" database dialog: names the focused database and, confirmed, removes its row
-// and its index files.
+// The "Delete" database dialog: names the database it is handed and, confirmed, removes it
+// from the catalogue and then its index files.
 
 #include <QDialog>
+#include <optional>
+
+#include "core/DatabaseEntry.h"
 
 class QLabel;
 class QPushButton;
 
 namespace marl {
 
-class TMarlMain;
+struct AppState;
 
 class TDeleteDBMain : public QDialog {
     Q_OBJECT
 public:
-    explicit TDeleteDBMain(TMarlMain& main);
+    TDeleteDBMain(AppState& state, QWidget* parent);
+
+    // The database the next showing names (the window hands over the chosen row).
+    void SetRow(const DatabaseEntry& row) { m_row = row; }
 
     void ApplyLanguage();
     // Shows the title of the database about to go.
     void FormShow();
-    // Deletes the index files and the row, renumbers the rest. With rows left it raises
-    // CatalogueDirty (the button writes the catalogue); with none left the catalogue and the
-    // outline file are deleted and the search list and the result list emptied.
+    // Removes the database from the catalogue (one store transaction), then its index files,
+    // and raises CatalogueDirty so that the lists take the change in. With none left the
+    // catalogue and the outline file are deleted.
     void BitBtnOkClick();
     void BitBtnCancelClick();
 
@@ -33,8 +39,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TMarlMain& m_main;
-    int m_row = -1;  // the row shown
+    AppState& m_state;
+    std::optional<DatabaseEntry> m_row;  // the database shown
 };
 
 }  // namespace marl

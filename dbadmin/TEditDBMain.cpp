@@ -6,15 +6,13 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 
-#include "app/IndexTab.h"
-#include "app/TMarlMain.h"
 #include "core/Catalogue.h"
 #include "core/RunState.h"
 #include "core/Text.h"
-#include "dbadmin/DatabaseListModel.h"
-#include "dbadmin/DialogParts.h"
+#include "core/Error.h"
 #include "dbadmin/EditDatabase.h"
 #include "settings/UiText.h"
+#include "ui/AppState.h"
 
 namespace marl {
 
@@ -31,7 +29,8 @@ QString MemoText(const std::string& folders) {
 
 }  // namespace
 
-TEditDBMain::TEditDBMain(TMarlMain& main) : DatabaseDialog(main, "TEditDBMain", "Edit Database", "vHlp1010") {}
+TEditDBMain::TEditDBMain(AppState& state, QWidget* parent)
+    : DatabaseDialog(state, parent, "TEditDBMain", "Edit Database", "vHlp1010") {}
 
 void TEditDBMain::showEvent(QShowEvent* event) {
     // A window manager re-showing the dialog (after a minimize) keeps what was typed.
@@ -40,9 +39,8 @@ void TEditDBMain::showEvent(QShowEvent* event) {
 }
 
 void TEditDBMain::FormShow() {
-    m_row = ChosenDatabaseRow(*m_main.Index);
-    if (m_row < 0) return;
-    const DatabaseEntry& row = m_main.Index->IndexModel->Rows()[static_cast<size_t>(m_row)];
+    if (!m_row) return;
+    const DatabaseEntry& row = *m_row;
     EditDBTitle->setText(FromUtf8(row.NameDatabase));
     m_oldInclude = row.Include;
     m_oldExclude = row.Exclude;
@@ -59,13 +57,30 @@ void TEditDBMain::FormShow() {
 void TEditDBMain::BitBtnOkClick() {
     if (m_confirmed) return;
     AppRunState().CatalogueDirty = false;
-    DatabaseListModel* list = m_main.Index->IndexModel;
-    if (m_row < 0 || static_cast<size_t>(m_row) >= list->Rows().size()) return;
-    DatabaseEntry& row = list->Rows()[static_cast<size_t>(m_row)];
+    if (!m_row) return;
+    DatabaseEntry edited = *m_row;
     const DiskIdFn diskId = [](const std::vector<std::string>& lines) { return BuildDiskID(lines); };
-    if (!ApplyDatabaseEdit(row, Input(), m_oldInclude, m_oldExclude, diskId)) return;
+    if (!ApplyDatabaseEdit(edited, Input(), m_oldInclude, m_oldExclude, diskId)) return;
+    m_state.Catalogue.Transact([&](std::vector<DatabaseEntry>& rows) {
+        for (DatabaseEntry& row : rows) {
+            if (row.RealName != edited.RealName) continue;
+            // Only what the dialog edits; counts and times another program wrote meanwhile stay.
+            row.NameDatabase = edited.NameDatabase;
+            row.Include = edited.Include;
+            row.Exclude = edited.Exclude;
+            row.ID = edited.ID;
+            row.TypeSheduled = edited.TypeSheduled;
+            row.Every = edited.Every;
+            row.TimeEvery = edited.TimeEvery;
+            row.StartDate = edited.StartDate;
+            row.StartTime = edited.StartTime;
+            RefreshDisplayFields(row);
+            return;
+        }
+        throw Error("The database \"" + edited.NameDatabase + "\" is no longer in the catalogue; nothing was changed");
+    });
+    m_row = edited;
     m_confirmed = true;
-    list->RowsChanged();
     AppRunState().CatalogueDirty = true;
     accept();
 }

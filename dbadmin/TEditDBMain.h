@@ -1,8 +1,10 @@
 #pragma once
-// The "Edit" database dialog: changes the focused row of the database list.
+// The "Edit" database dialog: changes one database of the catalogue, the one it is handed.
 
+#include <optional>
 #include <string>
 
+#include "core/DatabaseEntry.h"
 #include "dbadmin/DatabaseDialog.h"
 
 namespace marl {
@@ -10,20 +12,24 @@ namespace marl {
 class TEditDBMain : public DatabaseDialog {
     Q_OBJECT
 public:
-    explicit TEditDBMain(TMarlMain& main);
+    TEditDBMain(AppState& state, QWidget* parent);
 
-    // Fills the fields from the focused row and remembers its folder lists; without a
-    // focused row the fields keep what they held.
+    // The database the next showing edits (the window hands over the chosen row).
+    void SetRow(const DatabaseEntry& row) { m_row = row; }
+
+    // Fills the fields from the row handed over and remembers its folder lists; without one
+    // the fields keep what they held.
     void FormShow();
-    // Writes the fields into the row shown (the ID only when the folder lists changed) and
-    // raises CatalogueDirty; with an empty title or included-folder text nothing happens.
+    // Writes the fields into that database of the catalogue, by its RealName, as one store
+    // transaction (the ID only when the folder lists changed), and raises CatalogueDirty; with
+    // an empty title or included-folder text nothing happens.
     void BitBtnOkClick() override;
 
 protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    int m_row = -1;  // the row shown, -1 when there was none
+    std::optional<DatabaseEntry> m_row;  // the database shown
     std::string m_oldInclude;
     std::string m_oldExclude;
 };

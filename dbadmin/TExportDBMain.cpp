@@ -8,10 +8,9 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/TMarlMain.h"
+#include "ui/AppState.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/ExportArchive.h"
 #include "settings/UiText.h"
@@ -37,7 +36,7 @@ std::vector<ColumnSpec> ExportColumns() {
 
 }  // namespace
 
-TExportDBMain::TExportDBMain(TMarlMain& main) : IdleGuardedDialog(&main), m_main(main) {
+TExportDBMain::TExportDBMain(AppState& state, QWidget* parent) : IdleGuardedDialog(parent), m_state(state) {
     setObjectName("TExportDBMain");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -130,7 +129,7 @@ void TExportDBMain::BitBtnOkClick() {
     ArchiveCallbacks callbacks;
     callbacks.Log = [this](const std::string& line) { MemoLog->AddLine(line); };
     callbacks.Pump = [] { QCoreApplication::processEvents(); };
-    const AppState& state = m_main.State();
+    const AppState& state = m_state;
     try {
         ExportDatabases(checked, state.Folders.Databases, state.Folders.Tmp, chosen.toStdString(), callbacks);
     } catch (const std::exception& e) {

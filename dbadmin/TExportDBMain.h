@@ -13,12 +13,12 @@ namespace marl {
 
 class DatabaseListModel;
 class ListView;
-class TMarlMain;
+struct AppState;
 
 class TExportDBMain : public IdleGuardedDialog {
     Q_OBJECT
 public:
-    explicit TExportDBMain(TMarlMain& main);
+    TExportDBMain(AppState& state, QWidget* parent);
 
     void ApplyLanguage();
     // Replaces the dialog's list by a copy of `rows` (fields 0 to 21, every row unchecked).
@@ -40,7 +40,7 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    TMarlMain& m_main;
+    AppState& m_state;
 };
 
 }  // namespace marl

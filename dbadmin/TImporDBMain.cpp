@@ -8,21 +8,16 @@
 #include <QShowEvent>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/IndexTab.h"
-#include "app/Modal.h"
-#include "app/SearchDbListModel.h"
-#include "app/SearchTab.h"
-#include "app/TMarlMain.h"
+#include "ui/AppState.h"
+#include "ui/Modal.h"
 #include "core/RunState.h"
-#include "dbadmin/DatabaseListModel.h"
 #include "dbadmin/ImportArchive.h"
 #include "settings/UiText.h"
 #include "views/IconSets.h"
 
 namespace marl {
 
-TImporDBMain::TImporDBMain(TMarlMain& main) : IdleGuardedDialog(&main), m_main(main) {
+TImporDBMain::TImporDBMain(AppState& state, QWidget* parent) : IdleGuardedDialog(parent), m_state(state) {
     setObjectName("TImporDBMain");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(6, 6, 6, 6);
@@ -109,15 +104,9 @@ void TImporDBMain::Import(const std::string& archive) {
 
     // The import writes the catalogue itself; the list takes the new rows only once it has
     // succeeded, and the Import button then merges the list with the file.
-    DatabaseListModel* list = m_main.Index->IndexModel;
-    AppState& state = m_main.State();
+    AppState& state = m_state;
     if (state.Catalogue.Folder() != state.Folders.Databases) state.Catalogue.SetFolder(state.Folders.Databases);
-    ImportResult result = ImportDatabases(archive, state.Catalogue, state.Folders.Tmp, callbacks);
-    for (size_t i = result.Rows.size() - result.RowsAdded; i < result.Rows.size(); ++i) {
-        DatabaseEntry row = result.Rows[i];
-        row.Number = std::to_string(list->Rows().size() + 1);
-        list->AppendRow(std::move(row));
-    }
+    const ImportResult result = ImportDatabases(archive, state.Catalogue, state.Folders.Tmp, callbacks);
     if (result.RowsAdded > 0) AppRunState().CatalogueDirty = true;
 }
 

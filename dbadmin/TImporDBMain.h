@@ -10,12 +10,12 @@ class QPushButton;
 
 namespace marl {
 
-class TMarlMain;
+struct AppState;
 
 class TImporDBMain : public IdleGuardedDialog {
     Q_OBJECT
 public:
-    explicit TImporDBMain(TMarlMain& main);
+    TImporDBMain(AppState& state, QWidget* parent);
 
     void ApplyLanguage();
     // Idle again, the log holds only the invitation to choose.
@@ -36,7 +36,7 @@ protected:
 private:
     void Import(const std::string& archive);
 
-    TMarlMain& m_main;
+    AppState& m_state;
 };
 
 }  // namespace marl

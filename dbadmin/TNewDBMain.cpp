@@ -6,15 +6,14 @@
 #include <QPlainTextEdit>
 #include <QShowEvent>
 
-#include "app/IndexTab.h"
-#include "app/TMarlMain.h"
 #include "core/Format.h"
 #include "core/RunState.h"
-#include "dbadmin/DatabaseListModel.h"
+#include "ui/AppState.h"
 
 namespace marl {
 
-TNewDBMain::TNewDBMain(TMarlMain& main) : DatabaseDialog(main, "TNewDBMain", "New Database", "vHlp1000") {}
+TNewDBMain::TNewDBMain(AppState& state, QWidget* parent)
+    : DatabaseDialog(state, parent, "TNewDBMain", "New Database", "vHlp1000") {}
 
 void TNewDBMain::showEvent(QShowEvent* event) {
     // A window manager re-showing the dialog (after a minimize) keeps what was typed.
@@ -37,12 +36,14 @@ void TNewDBMain::FormShow() {
 void TNewDBMain::BitBtnOkClick() {
     if (m_confirmed) return;
     AppRunState().CatalogueDirty = false;
-    DatabaseListModel* list = m_main.Index->IndexModel;
-    // The whole row is built (disk identity included) before the list sees it.
-    std::optional<DatabaseEntry> row = BuildNewDatabase(Input(), list->Rows().size());
+    // The whole row is built (disk identity included) before the catalogue is locked.
+    std::optional<DatabaseEntry> row = BuildNewDatabase(Input(), 0);
     if (!row) return;
+    m_state.Catalogue.Transact([&](std::vector<DatabaseEntry>& rows) {
+        row->Number = std::to_string(rows.size() + 1);
+        rows.push_back(*row);
+    });
     m_confirmed = true;
-    list->AppendRow(std::move(*row));
     AppRunState().CatalogueDirty = true;
     accept();
 }

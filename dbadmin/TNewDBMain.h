@@ -1,5 +1,5 @@
 #pragma once
-// The "New" database dialog: appends a new, checked catalogue row to the database list.
+// The "New" database dialog: adds a new, checked database to the catalogue.
 
 #include "dbadmin/DatabaseDialog.h"
 
@@ -8,12 +8,13 @@ namespace marl {
 class TNewDBMain : public DatabaseDialog {
     Q_OBJECT
 public:
-    explicit TNewDBMain(TMarlMain& main);
+    TNewDBMain(AppState& state, QWidget* parent);
 
     // Empty fields, schedule off, "12" "Hour", both pickers now, focus on the title.
     void FormShow();
-    // Appends the row and raises CatalogueDirty; with an empty title or included-folder
-    // text nothing happens and the dialog stays open.
+    // Appends the row to the catalogue (one store transaction) and raises CatalogueDirty, so
+    // that the list takes it in; with an empty title or included-folder text nothing happens
+    // and the dialog stays open.
     void BitBtnOkClick() override;
 
 protected:

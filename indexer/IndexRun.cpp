@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <unordered_set>
 
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Error.h"
 #include "core/IndexFiles.h"
 #include "core/ProgramFolders.h"
@@ -103,6 +105,19 @@ void RecordResult(DatabaseEntry& row, const IndexEnvironment& env) {
     row.SizeDatabase = std::to_string(size);
 }
 
+// The rows of `rows` whose RealName the catalogue file holds now.
+std::vector<DatabaseEntry> RowsStillOnDisk(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows) {
+    std::vector<DatabaseEntry> disk;
+    std::vector<SearchDbRow> unused;
+    ReadDataBases(dbFolder, disk, unused);
+    std::unordered_set<std::string> names;
+    for (const DatabaseEntry& row : disk) names.insert(row.RealName);
+    std::vector<DatabaseEntry> kept;
+    for (const DatabaseEntry& row : rows)
+        if (names.count(row.RealName) != 0) kept.push_back(row);
+    return kept;
+}
+
 }  // namespace
 
 std::int64_t MonotonicMs() {
@@ -177,6 +192,17 @@ IndexRunResult IndexRun(std::vector<DatabaseEntry>& rows, std::vector<SearchDbRo
         ReleaseRunMarker(env.DatabasesFolder);
     });
 
+    // Every result is written as a transaction that keeps what other programs changed in the
+    // catalogue meanwhile. The run starts from the caller's rows that the file holds now: rows
+    // the caller holds beyond the file are its additions, rows only in the file (added since
+    // the caller read it) are someone else's and stay. A damaged file stops the run here.
+    CatalogueStore catalogue(env.DatabasesFolder);
+    catalogue.SetBase(RowsStillOnDisk(env.DatabasesFolder, rows));
+    auto save = [&] {
+        catalogue.Save(rows);
+        RebuildSearchRows(rows, searchRows);
+    };
+
     for (std::size_t i = 0; i < rows.size() && state.IndexingActive; ++i) {
         DatabaseEntry& row = rows[i];
         bool taken = take ? take(row) : (state.ScheduledRun ? row.SheduledRun == "True" : row.Active);
@@ -185,11 +211,11 @@ IndexRunResult IndexRun(std::vector<DatabaseEntry>& rows, std::vector<SearchDbRo
         RowOutcome outcome = IndexDatabase(row, env);
         (outcome == RowOutcome::Indexed ? result.Indexed : result.PathNotFound).push_back(i);
         if (onRowDone) onRowDone(i);
-        WriteDataBases(env.DatabasesFolder, rows, searchRows);
+        save();
     }
     result.Stopped = !state.IndexingActive;
     state.CurrentRealName.clear();
-    WriteDataBases(env.DatabasesFolder, rows, searchRows);
+    save();
     return result;
 }
 

@@ -1,5 +1,7 @@
 #include "settings/TSetupMain.h"
 
+#include <sys/stat.h>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -12,12 +14,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "app/AppState.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/SearchTab.h"
-#include "app/Startup.h"
-#include "app/TMarlMain.h"
+#include "ui/AppState.h"
+#include "ui/Modal.h"
 #include "core/ProgramFolders.h"
 #include "core/Text.h"
 #include "settings/Language.h"
@@ -28,6 +26,12 @@
 namespace marl {
 
 namespace {
+
+// Creates `folder` if it does not exist (one level; a failure is ignored: the folder check
+// at the next start or index run reports a folder that cannot be used).
+void CreateFolderOneLevel(const std::string& folder) {
+    ::mkdir(folder.c_str(), 0755);
+}
 
 constexpr int kVisibleRows = 16;
 constexpr int kDialogWidth = 480;
@@ -64,7 +68,7 @@ std::string FolderText(const std::string& text) {
 
 }  // namespace
 
-TSetupMain::TSetupMain(TMarlMain& main, QWidget* parent) : QDialog(parent), m_main(main) {
+TSetupMain::TSetupMain(AppState& state, QWidget* parent) : QDialog(parent), m_state(state) {
     setObjectName("TSetupMain");
     setWindowTitle(QStringLiteral("Setup"));
     setModal(true);
@@ -180,7 +184,7 @@ QWidget* TSetupMain::BuildFolderPanel() {
 }
 
 void TSetupMain::FormCreate() {
-    const AppState& state = m_main.State();
+    const AppState& state = m_state;
     ComboFont->addItems(QFontDatabase::families());
     ComboFont->setCurrentText(QString::fromStdString(state.Options.FontName));
 
@@ -197,7 +201,7 @@ void TSetupMain::FormCreate() {
 }
 
 void TSetupMain::ShowSettings() {
-    const AppOptions& options = m_main.State().Options;
+    const AppOptions& options = m_state.Options;
     // A name that is not among the items selects nothing, as in a drop-down list.
     ComboLanguage->setCurrentIndex(ComboLanguage->findText(QString::fromStdString(options.LanguageName)));
     ComboFont->setCurrentIndex(ComboFont->findText(QString::fromStdString(options.FontName)));
@@ -206,44 +210,44 @@ void TSetupMain::ShowSettings() {
 }
 
 void TSetupMain::ShowDatabaseFolder() {
-    EditDBPath->setText(QString::fromStdString(m_main.State().Folders.Databases));
+    EditDBPath->setText(QString::fromStdString(m_state.Folders.Databases));
 }
 
 void TSetupMain::ComboLanguageChange() {
-    AppState& state = m_main.State();
+    AppState& state = m_state;
     const std::string name = ComboLanguage->currentText().toStdString();
     // The name is kept even when no such file exists ("Default"): the texts then stay.
     state.Options.LanguageName = name;
     RunHandler(this, [&] {
-        if (ChangeLanguage(state.Folders.Lang, name, state.Options.LanguageName)) m_main.ApplyLanguageToAll();
+        if (ChangeLanguage(state.Folders.Lang, name, state.Options.LanguageName)) emit languageApplied();
     });
 }
 
 void TSetupMain::ComboFontChange() {
-    m_main.State().Options.FontName = ComboFont->currentText().toStdString();
-    m_main.ApplyChosenFontName();
+    m_state.Options.FontName = ComboFont->currentText().toStdString();
+    emit fontNameChosen();
 }
 
 void TSetupMain::ComboFontSizeChange() {
-    m_main.State().Options.FontSizeText = ComboFontSize->currentText().toStdString();
-    m_main.ApplyChosenFontSize();
+    m_state.Options.FontSizeText = ComboFontSize->currentText().toStdString();
+    emit fontSizeChosen();
 }
 
 void TSetupMain::CheckBoxGridClick() {
-    m_main.SetGridLines(CheckBoxGrid->isChecked());
+    emit gridLinesChosen(CheckBoxGrid->isChecked());
 }
 
 void TSetupMain::CheckBoxShowIconsClick() {
-    m_main.SetShowIcons(CheckBoxShowIcons->isChecked());
+    emit showIconsChosen(CheckBoxShowIcons->isChecked());
 }
 
 void TSetupMain::CheckBoxOriginalFilesClick() {
-    m_main.State().Options.OriginalIcons = CheckBoxOriginalFiles->isChecked();
-    m_main.Search->VSTSelectFilesINFO->viewport()->update();
+    m_state.Options.OriginalIcons = CheckBoxOriginalFiles->isChecked();
+    emit originalIconsChosen();
 }
 
 void TSetupMain::SpeedButtonDBPathClick() {
-    ProgramFolders& folders = m_main.State().Folders;
+    ProgramFolders& folders = m_state.Folders;
     const QString chosen = ChooseFile(this, ChooserKind::ExistingFolder, LabelDBPath->text(),
                                       QString::fromStdString(folders.Databases));
     if (!chosen.isEmpty()) folders.Databases = FolderText(chosen.toStdString());
@@ -253,7 +257,7 @@ void TSetupMain::SpeedButtonDBPathClick() {
 }
 
 void TSetupMain::BitBtnCheckVersionClick() {
-    TVersionMarlMain* dialog = m_main.Windows() ? m_main.Windows()->Version : nullptr;
+    TVersionMarlMain* dialog = m_version;
     if (!dialog) return;
     // Through the program's modal helpers, like every other dialog and message box.
     const VersionCheckPresenter presenter{[this](const QString& text) { ShowError(this, text); },
@@ -262,18 +266,17 @@ void TSetupMain::BitBtnCheckVersionClick() {
 }
 
 void TSetupMain::FormCloseQuery() {
-    m_main.State().Folders.Databases = FolderText(EditDBPath->text().toStdString());
+    m_state.Folders.Databases = FolderText(EditDBPath->text().toStdString());
     // A missing folder gives way to the default one, with the notice and a fresh catalogue;
     // the check also shows the new folder in this dialog.
-    m_main.DatabasesFolderCheck();
+    emit databasesFolderToCheck();
 }
 
 void TSetupMain::FormClose() {
-    CreateFolderOneLevel(m_main.State().Folders.Databases);
+    CreateFolderOneLevel(m_state.Folders.Databases);
     // The field shows the folder in use, as the next opening will find it.
     ShowDatabaseFolder();
-    m_main.ReadDataBases();
-    m_main.readINICheckDB();
+    emit catalogueToReread();
 }
 
 void TSetupMain::done(int result) {

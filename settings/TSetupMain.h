@@ -1,8 +1,9 @@
 #pragma once
 // The setup dialog: interface language, font and font size of the program's windows, grid
 // lines and icon options of the lists, the databases folder, and the version check button.
-// Every choice takes effect at once on the main window's process-wide values; marl.ini keeps
-// them (written when the dialog opens and when the program closes). Created once at start
+// Every choice takes effect at once on the shared process-wide values and is announced by a
+// signal that the main window answers; marl.ini keeps them (written when the dialog opens and
+// when the program closes). Created once at start
 // and reused for every opening.
 
 #include <QDialog>
@@ -18,13 +19,17 @@ class QToolButton;
 
 namespace marl {
 
-class TMarlMain;
+struct AppState;
+class TVersionMarlMain;
 
 class TSetupMain : public QDialog {
     Q_OBJECT
 public:
     // Runs FormCreate: the font and language choices and the databases folder.
-    explicit TSetupMain(TMarlMain& main, QWidget* parent = nullptr);
+    explicit TSetupMain(AppState& state, QWidget* parent = nullptr);
+
+    // The dialog the version button shows its result in.
+    void SetVersionDialog(TVersionMarlMain* dialog) { m_version = dialog; }
 
     // Handlers.
     void FormCreate();
@@ -72,12 +77,28 @@ public slots:
     // Every way of closing (Escape, the title bar, a test's answer) ends here.
     void done(int result) override;
 
+signals:
+    // A language file was applied: every window re-reads its texts.
+    void languageApplied();
+    // The chosen font name or size is in the options: the windows take it.
+    void fontNameChosen();
+    void fontSizeChosen();
+    void gridLinesChosen(bool on);
+    void showIconsChosen(bool on);
+    // The original-icons option changed: the result list repaints.
+    void originalIconsChosen();
+    // Closing: the databases folder in the options is to be checked (a missing one falls back
+    // to the default with its notice), then the catalogue re-read with the stored ticks.
+    void databasesFolderToCheck();
+    void catalogueToReread();
+
 private:
     QWidget* BuildLanguageFontPanel();
     QWidget* BuildOptionsPanel();
     QWidget* BuildFolderPanel();
 
-    TMarlMain& m_main;
+    AppState& m_state;
+    TVersionMarlMain* m_version = nullptr;
 };
 
 }  // namespace marl

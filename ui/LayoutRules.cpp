@@ -1,4 +1,4 @@
-#include "app/LayoutRules.h"
+#include "ui/LayoutRules.h"
 
 #include <algorithm>
 #include <cmath>

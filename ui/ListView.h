@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/LayoutRules.h"
+#include "ui/LayoutRules.h"
 
 namespace marl {
 

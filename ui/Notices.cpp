@@ -1,4 +1,4 @@
-#include "app/Notices.h"
+#include "ui/Notices.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

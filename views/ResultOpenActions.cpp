@@ -5,8 +5,8 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "app/ListView.h"
-#include "app/Modal.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
 #include "settings/UiText.h"
 #include "views/IconSets.h"
 #include "views/OpenActions.h"

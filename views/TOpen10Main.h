@@ -2,7 +2,7 @@
 // The open-limit notice: shown instead of opening anything when more rows are selected than
 // one menu action may open. Its texts are fixed (not translated).
 
-#include "app/Notices.h"
+#include "ui/Notices.h"
 
 namespace marl {
 

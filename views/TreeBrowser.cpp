@@ -6,10 +6,9 @@
 #include <QToolTip>
 #include <QTreeWidget>
 
-#include "app/IndexTab.h"
-#include "app/ListView.h"
-#include "app/Modal.h"
-#include "app/Widgets.h"
+#include "ui/ListView.h"
+#include "ui/Modal.h"
+#include "ui/Widgets.h"
 #include "core/RunState.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "settings/UiText.h"
@@ -57,39 +56,35 @@ QTreeWidgetItem* MakeItem(const TreeNode& node) {
 
 }  // namespace
 
-TreeBrowser::TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFolder, QWidget* owner)
-    : QObject(owner), m_tab(tab), m_databasesFolder(std::move(databasesFolder)), m_owner(owner) {
-    QTreeWidget* tree = tab.TreeViewDB;
+TreeBrowser::TreeBrowser(TreeBrowserParts parts, std::function<std::string()> databasesFolder, QWidget* owner)
+    : QObject(owner), m_parts(std::move(parts)), m_databasesFolder(std::move(databasesFolder)), m_owner(owner) {
+    QTreeWidget* tree = m_parts.Tree;
     tree->setIconSize(QSize(16, 16));
     tree->setUniformRowHeights(true);
     tree->setExpandsOnDoubleClick(true);
     m_treeViewport = tree->viewport();
     m_treeViewport->installEventFilter(this);
 
-    connect(&tab, &IndexTab::focusedDatabaseChanged, this,
-            [this](int row) { RunHandler(m_owner, [&] { ShowDatabaseTree(row); }); });
-    connect(&tab, &IndexTab::treePreviewSwitchedOn, this,
-            [this] { RunHandler(m_owner, [&] { PreviewSwitchedOn(); }); });
     connect(tree, &QTreeWidget::itemSelectionChanged, this,
             [this] { RunHandler(m_owner, [&] { TreeViewDBSelectionChanged(); }); });
-    connect(tab.PanelDBTree, &ClickLabel::clicked, this, &TreeBrowser::PanelDBTreeClick);
+    connect(m_parts.TreeTitle, &ClickLabel::clicked, this, &TreeBrowser::PanelDBTreeClick);
 }
 
 void TreeBrowser::EmptyBrowser() {
-    m_tab.TreeFilesModel->Clear();
-    m_tab.TreeViewDB->clear();
+    m_parts.FilesModel->Clear();
+    m_parts.Tree->clear();
 }
 
 const DatabaseEntry* TreeBrowser::FocusedEntry() const {
-    const int row = m_tab.FocusedRow();
-    const std::vector<DatabaseEntry>& rows = m_tab.IndexModel->Rows();
+    const int row = m_parts.FocusedRow();
+    const std::vector<DatabaseEntry>& rows = m_parts.Databases->Rows();
     if (row < 0 || row >= static_cast<int>(rows.size())) return nullptr;
     return &rows[static_cast<size_t>(row)];
 }
 
 void TreeBrowser::ShowDatabaseTree(int row) {
-    m_tab.VSTIndexDB->viewport()->update();
-    const std::vector<DatabaseEntry>& rows = m_tab.IndexModel->Rows();
+    m_parts.DatabaseList->viewport()->update();
+    const std::vector<DatabaseEntry>& rows = m_parts.Databases->Rows();
     const DatabaseEntry* entry =
         row >= 0 && row < static_cast<int>(rows.size()) ? &rows[static_cast<size_t>(row)] : nullptr;
     // A half-written index is never shown.
@@ -100,38 +95,38 @@ void TreeBrowser::ShowDatabaseTree(int row) {
     // The row must be selected as well as focused. A mouse press focuses the row a moment
     // before it selects it; the list then hands the row over again (IndexTab), and the tree is
     // built once, for the row the user clicked.
-    if (!entry || !m_tab.VSTIndexDB->selectionModel()->isRowSelected(row)) {
+    if (!entry || !m_parts.DatabaseList->selectionModel()->isRowSelected(row)) {
         EmptyBrowser();
         return;
     }
-    if (!m_tab.CheckBoxTreeView->isChecked()) return;
+    if (!m_parts.PreviewSwitch->isChecked()) return;
     ShowTreeOf(*entry);
 }
 
 void TreeBrowser::ShowTreeOf(const DatabaseEntry& entry) {
     EmptyBrowser();
-    m_tab.VSTreeView->viewport()->repaint();
-    m_tab.TreeViewDB->viewport()->repaint();
+    m_parts.Files->viewport()->repaint();
+    m_parts.Tree->viewport()->repaint();
     m_expandToggle = false;
 
     std::vector<TreeNode> outline;
     QList<QTreeWidgetItem*> items;
     QTreeWidgetItem* first = nullptr;  // the first included folder: line 0 of the outline
     {
-        BusyLamp busy(m_tab.ProgressBarTreeView);
+        BusyLamp busy(m_parts.BusyLamp);
         outline = LoadDatabaseTree(m_databasesFolder(), entry.RealName);
         items.reserve(static_cast<qsizetype>(outline.size()));
         for (const TreeNode& node : outline) {
             items.append(MakeItem(node));
             if (node.Line == 0) first = items.back();
         }
-        m_tab.TreeViewDB->insertTopLevelItems(0, items);
+        m_parts.Tree->insertTopLevelItems(0, items);
     }
     if (!first && !items.isEmpty()) first = items.front();
     if (!first) return;
-    m_tab.TreeViewDB->expandItem(first);
+    m_parts.Tree->expandItem(first);
     // Selecting the node lists its entries.
-    m_tab.TreeViewDB->setCurrentItem(first);
+    m_parts.Tree->setCurrentItem(first);
 }
 
 std::string TreeBrowser::NodePath(const QTreeWidgetItem* item) {
@@ -146,9 +141,9 @@ std::string TreeBrowser::NodePath(const QTreeWidgetItem* item) {
 }
 
 void TreeBrowser::TreeViewDBSelectionChanged() {
-    const QList<QTreeWidgetItem*> selected = m_tab.TreeViewDB->selectedItems();
+    const QList<QTreeWidgetItem*> selected = m_parts.Tree->selectedItems();
     if (selected.isEmpty()) return;
-    ResultListModel* files = m_tab.TreeFilesModel;
+    ResultListModel* files = m_parts.FilesModel;
     files->Clear();
     const std::string path = NodePath(selected.front());
     const DatabaseEntry* entry = FocusedEntry();
@@ -159,7 +154,7 @@ void TreeBrowser::TreeViewDBSelectionChanged() {
     }
     ResultList rows;
     {
-        BusyLamp busy(m_tab.ProgressBarTreeView);
+        BusyLamp busy(m_parts.BusyLamp);
         rows = ReadFolderEntries(m_databasesFolder(), entry->RealName, path, entry->NameDatabase);
     }
     for (ResultRecord& row : rows.Rows) files->Append(std::move(row));
@@ -167,7 +162,7 @@ void TreeBrowser::TreeViewDBSelectionChanged() {
 }
 
 void TreeBrowser::PanelDBTreeClick() {
-    QTreeWidget* tree = m_tab.TreeViewDB;
+    QTreeWidget* tree = m_parts.Tree;
     if (tree->topLevelItemCount() > 0) {
         tree->setUpdatesEnabled(false);
         if (m_expandToggle)
@@ -180,13 +175,13 @@ void TreeBrowser::PanelDBTreeClick() {
 }
 
 void TreeBrowser::PreviewSwitchedOn() {
-    const int row = m_tab.FocusedRow();
-    if (row >= 0 && m_tab.VSTIndexDB->selectionModel()->isRowSelected(row)) ShowDatabaseTree(row);
+    const int row = m_parts.FocusedRow();
+    if (row >= 0 && m_parts.DatabaseList->selectionModel()->isRowSelected(row)) ShowDatabaseTree(row);
 }
 
 void TreeBrowser::ApplyLanguage() {
     // Folder rows show the "Folder" text of the current language; the cells are made when painted.
-    m_tab.TreeFilesModel->RowsChanged();
+    m_parts.FilesModel->RowsChanged();
 }
 
 bool TreeBrowser::eventFilter(QObject* watched, QEvent* event) {
@@ -194,10 +189,10 @@ bool TreeBrowser::eventFilter(QObject* watched, QEvent* event) {
     // The type is tested first: while the tab is being destroyed its viewport still sends events.
     if (event->type() == QEvent::ToolTip && watched == m_treeViewport) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        if (const QTreeWidgetItem* item = m_tab.TreeViewDB->itemAt(help->pos())) {
+        if (const QTreeWidgetItem* item = m_parts.Tree->itemAt(help->pos())) {
             const std::string path = NodePath(item);
             QToolTip::showText(help->globalPos(), QString::fromUtf8(path.data(), static_cast<qsizetype>(path.size())),
-                               m_tab.TreeViewDB->viewport());
+                               m_parts.Tree->viewport());
         } else {
             QToolTip::hideText();
         }

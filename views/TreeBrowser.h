@@ -8,20 +8,40 @@
 #include <functional>
 #include <string>
 
+class QCheckBox;
+class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
 
 namespace marl {
 
-class IndexTab;
+class ClickLabel;
+class DatabaseListModel;
+class Lamp;
+class ListView;
+class ResultListModel;
 struct DatabaseEntry;
+
+// What the browser is handed: the database list it follows and the widgets of the tree area.
+struct TreeBrowserParts {
+    ListView* DatabaseList = nullptr;
+    DatabaseListModel* Databases = nullptr;
+    std::function<int()> FocusedRow;  // the database list's focused row, -1 when none
+    QCheckBox* PreviewSwitch = nullptr;
+    ClickLabel* TreeTitle = nullptr;  // a click expands or collapses every node
+    Lamp* BusyLamp = nullptr;
+    QTreeWidget* Tree = nullptr;
+    ListView* Files = nullptr;
+    ResultListModel* FilesModel = nullptr;
+};
 
 class TreeBrowser : public QObject {
     Q_OBJECT
 public:
-    // Works on the tree area of `tab`; `databasesFolder` gives the folder of the index files
-    // (it may move with the settings); errors go to the error dialog over `owner`.
-    TreeBrowser(IndexTab& tab, std::function<std::string()> databasesFolder, QWidget* owner);
+    // Works on the tree area of `parts`; `databasesFolder` gives the folder of the index files
+    // (it may move with the settings); errors go to the error dialog over `owner`. The owner
+    // calls ShowDatabaseTree when the focused database changes and PreviewSwitchedOn.
+    TreeBrowser(TreeBrowserParts parts, std::function<std::string()> databasesFolder, QWidget* owner);
 
     // Shows the tree of database-list row `row` (the focused one): empty while an index run
     // writes that database or when that row is not selected; untouched while the preview is off.
@@ -49,7 +69,7 @@ private:
     const DatabaseEntry* FocusedEntry() const;
     void ShowTreeOf(const DatabaseEntry& entry);
 
-    IndexTab& m_tab;
+    TreeBrowserParts m_parts;
     std::function<std::string()> m_databasesFolder;
     QWidget* m_owner;
     QObject* m_treeViewport = nullptr;  // compared only, never used after the tab is gone

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/Modal.h"
+#include "ui/Modal.h"
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "settings/UiText.h"

@@ -10,11 +10,11 @@
 
 #include "GuiTestSupport.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "dbadmin/DatabaseListModel.h"
 #include "views/ResultListModel.h"
 

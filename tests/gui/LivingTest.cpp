@@ -15,7 +15,7 @@
 #include "SetupTestSupport.h"
 #include "app/MarlApp.h"
 #include "app/TAboutMain.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/ProgramFolders.h"
 #include "settings/SettingsFile.h"
 #include "settings/TSetupMain.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "GuiTestSupport.h"
-#include "app/LayoutRules.h"
+#include "ui/LayoutRules.h"
 #include "app/Startup.h"
 
 namespace marl {

@@ -17,7 +17,7 @@
 #include "GuiTestSupport.h"
 #include "SetupTestSupport.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"

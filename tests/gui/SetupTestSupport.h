@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/Modal.h"
+#include "ui/Modal.h"
 
 namespace marl::test {
 

@@ -15,7 +15,7 @@
 
 #include "GuiTestSupport.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"

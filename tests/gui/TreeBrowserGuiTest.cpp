@@ -15,9 +15,9 @@
 
 #include "GuiTestSupport.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 #include "core/Catalogue.h"
 #include "core/Text.h"
 #include "dbadmin/DatabaseListModel.h"

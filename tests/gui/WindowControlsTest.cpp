@@ -19,10 +19,10 @@
 #include "GuiTestSupport.h"
 #include "app/HelpBar.h"
 #include "app/IndexTab.h"
-#include "app/ListView.h"
+#include "ui/ListView.h"
 #include "app/MarlApp.h"
 #include "app/SearchTab.h"
-#include "app/Widgets.h"
+#include "ui/Widgets.h"
 
 namespace marl {
 namespace {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "core/Catalogue.h"
+#include "core/CatalogueStore.h"
 #include "core/Error.h"
 #include "core/Format.h"
 #include "core/IndexFiles.h"
@@ -139,6 +140,29 @@ TEST_F(IndexRunTest, RecordsTheResultSavesTheCatalogueAndAdvancesTheSchedule) {
     EXPECT_EQ(searchRows[0].NameRealHide, "first");
     EXPECT_TRUE(searchRows[0].Checked);
     EXPECT_EQ(ReadIndex(db, "first").Entries.size(), 8u);
+}
+
+// A database another program adds after this run's caller read the catalogue, or while the
+// run goes on, is still in the file when the run has written its results.
+TEST_F(IndexRunTest, RowsAddedByOthersMeanwhileAreKept) {
+    MakeTree(tmp / "data/", 1, 1);
+    rows = {Row("mine", {tmp / "data"})};
+    std::vector<SearchDbRow> unused;
+    WriteDataBases(db, rows, unused);  // what the caller read
+    CatalogueStore other(db);
+    other.Transact([&](std::vector<DatabaseEntry>& disk) { disk.push_back(Row("before", {tmp / "data"}, false)); });
+    int pumps = 0;
+    Run([&] {
+        if (++pumps == 1)
+            other.Transact([&](std::vector<DatabaseEntry>& disk) { disk.push_back(Row("during", {tmp / "data"}, false)); });
+    });
+    std::vector<DatabaseEntry> disk;
+    ReadDataBases(db, disk, unused);
+    ASSERT_EQ(disk.size(), 3u);
+    EXPECT_EQ(disk[0].RealName, "mine");
+    EXPECT_EQ(disk[0].TotalItems, "2");
+    EXPECT_EQ(disk[1].RealName, "before");
+    EXPECT_EQ(disk[2].RealName, "during");
 }
 
 TEST_F(IndexRunTest, MissingFolderKeepsTheOldIndexAndTheRunGoesOn) {
