@@ -59,9 +59,12 @@ ResultList ReadFolderEntries(const std::string& databasesFolder, std::string_vie
     ResultList list;
     if (DatabaseBeingWritten(realName)) return list;
     const std::string base = WithTrailingSlash(databasesFolder) + Trim(realName);
-    const std::string prt = base + ".prt";
-    const std::string dbt = base + ".dbt";
-    if (!FileExists(prt) || !FileExists(dbt)) return list;
+    if (!FileExists(base + ".prt") || !FileExists(base + ".dbt")) return list;
+    // The folder file that belongs to the entry file: after an interrupted run it may still
+    // wait under its temporary name.
+    const IndexPair pair = OpenIndexPair(WithTrailingSlash(databasesFolder), Trim(realName));
+    const std::string& prt = pair.FolderPath;
+    const std::string& dbt = pair.EntryPath;
 
     std::optional<std::int64_t> target = FindFolderNumber(prt, folderPath);
     if (!target) return list;

@@ -69,7 +69,10 @@ bool DatabaseBeingWritten(std::string_view realName) {
 std::vector<TreeNode> LoadDatabaseTree(const std::string& databasesFolder, std::string_view realName) {
     if (DatabaseBeingWritten(realName)) return {};
     const std::string folder = WithTrailingSlash(databasesFolder);
-    const std::string prt = folder + Trim(realName) + ".prt";
+    std::string prt = folder + Trim(realName) + ".prt";
+    // With its entry file present, the folder file is the one that belongs to it (after an
+    // interrupted run it may still wait under its temporary name).
+    if (FileExists(folder + Trim(realName) + ".dbt")) prt = OpenIndexPair(folder, Trim(realName)).FolderPath;
     struct stat st {};
     if (::stat(prt.c_str(), &st) != 0 || st.st_size <= 2) return {};
     const std::string treeFile = folder + kTreeFileName;

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -210,6 +211,21 @@ TEST_F(TreeBrowserTest, FolderEntriesAreFoundPastManyBufferFills) {
     const ResultList top = ReadFolderEntries(m_tmp.Path(), "big", "/big/", "Big");
     ASSERT_EQ(top.Size(), 40001u);
     EXPECT_EQ(top.Rows.back().Name.size(), 700u * 1024u);  // no extension: sorted last
+}
+
+// A run killed between its renames leaves the new folder file waiting under its temporary
+// name beside the new entry file: the browser shows that pair, not the old folder file.
+TEST_F(TreeBrowserTest, TheFolderFileWaitingForTheEntryFileIsTheOneShown) {
+    WriteIndex("db", {"/new/", "/new/sub/"}, {"1[///]fresh.txt[///]a[///]1[///]1"});
+    struct stat st {};
+    ASSERT_EQ(::stat((m_tmp.Path() + "db.dbt").c_str(), &st), 0);
+    std::filesystem::rename(m_tmp.Path() + "db.prt", m_tmp.Path() + WaitingFolderFileName("db", st));
+    m_tmp.Write("db.prt", "0[///]/old/\n");  // the folder file of the previous run
+
+    EXPECT_EQ(Dump(LoadDatabaseTree(m_tmp.Path(), "db")), "/new/@0\n  sub@1\n");
+    const ResultList list = ReadFolderEntries(m_tmp.Path(), "db", "/new/sub/", "Data");
+    ASSERT_EQ(list.Size(), 1u);
+    EXPECT_EQ(list.Rows[0].Name, "fresh.txt");
 }
 
 TEST_F(TreeBrowserTest, FolderEntriesOfUnknownFoldersAndMissingFilesAreEmpty) {
