@@ -57,17 +57,21 @@ inline std::string Shown(std::string_view s) {
     return out;
 }
 
-// A folder of this process, created on first use and removed at exit. It lives on a memory
-// file system when there is one: the targets write files for every input, and the engines
-// flush what they write. The name is never freed, so that the exit handler can still read it.
+// A folder of this process, created on first use and removed at exit (a crash leaves it, so
+// scripts/fuzz puts it below MARL_FUZZ_SCRATCH, a folder it removes at its end). Otherwise it
+// lives on a memory file system when there is one: the targets write files for every input, and
+// the engines flush what they write. The name is never freed, so that the exit handler can still
+// read it.
 inline const std::string& ScratchFolder() {
     static const std::string& folder = *new std::string([] {
-        std::string base = "/dev/shm";
-        struct stat st {};
-        if (::stat(base.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || ::access(base.c_str(), W_OK) != 0) {
-            const char* tmp = std::getenv("TMPDIR");
-            base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
-        }
+        auto usable = [](const std::string& dir) {
+            struct stat st {};
+            return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && ::access(dir.c_str(), W_OK) == 0;
+        };
+        const char* given = std::getenv("MARL_FUZZ_SCRATCH");
+        const char* tmp = std::getenv("TMPDIR");
+        std::string base = given != nullptr && *given != '\0' ? given : "/dev/shm";
+        if (!usable(base)) base = tmp != nullptr && *tmp != '\0' ? tmp : "/tmp";
         std::string tmpl = base + "/marl-fuzz-XXXXXX";
         if (::mkdtemp(tmpl.data()) == nullptr) {
             std::perror("mkdtemp");
