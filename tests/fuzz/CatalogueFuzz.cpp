@@ -25,15 +25,17 @@ std::string Describe(const DatabaseEntry& row) {
 }
 
 // The scheduled flag as the file keeps it: anything but "1" is written as "False".
-bool Scheduled(const DatabaseEntry& row) { return row.TypeSheduled == "1"; }
+bool Scheduled(const DatabaseEntry& row) {
+    return row.TypeSheduled == "1";
+}
 
 // Every value the file stores.
 bool SameStoredValues(const DatabaseEntry& a, const DatabaseEntry& b) {
     return a.Active == b.Active && a.NameDatabase == b.NameDatabase && a.Include == b.Include &&
            a.Exclude == b.Exclude && a.TotalItems == b.TotalItems && a.SizeDatabase == b.SizeDatabase &&
-           a.TimeIndex == b.TimeIndex && a.LastUpdate == b.LastUpdate && Scheduled(a) == Scheduled(b) && a.Every == b.Every &&
-           a.TimeEvery == b.TimeEvery && a.StartDate == b.StartDate && a.StartTime == b.StartTime &&
-           a.RealName == b.RealName && a.ID == b.ID;
+           a.TimeIndex == b.TimeIndex && a.LastUpdate == b.LastUpdate && Scheduled(a) == Scheduled(b) &&
+           a.Every == b.Every && a.TimeEvery == b.TimeEvery && a.StartDate == b.StartDate &&
+           a.StartTime == b.StartTime && a.RealName == b.RealName && a.ID == b.ID;
 }
 
 void CheckSearchRows(const std::vector<DatabaseEntry>& rows, const std::vector<SearchDbRow>& search) {
@@ -60,7 +62,8 @@ bool HasCopyOf(const std::string& folder, std::string_view bytes) {
 
 // The store over the same file: it must agree with ReadDataBases, and a file that does not read
 // is never replaced.
-void CheckStore(const std::string& folder, std::string_view bytes, bool readable, const std::vector<DatabaseEntry>& rows) {
+void CheckStore(const std::string& folder, std::string_view bytes, bool readable,
+                const std::vector<DatabaseEntry>& rows) {
     const std::string path = folder + kCatalogueFileName;
     CatalogueStore store(folder);
     std::vector<DatabaseEntry> loaded;
@@ -71,7 +74,8 @@ void CheckStore(const std::string& folder, std::string_view bytes, bool readable
     } catch (const Error&) {
         failed = true;
     }
-    MARL_FUZZ_CHECK(failed == !readable, failed ? "the store refused a catalogue that reads" : "the store read a damaged catalogue");
+    MARL_FUZZ_CHECK(failed == !readable,
+                    failed ? "the store refused a catalogue that reads" : "the store read a damaged catalogue");
     if (failed) {
         MARL_FUZZ_CHECK(store.Damaged(), "a failed load left the store undamaged");
         MARL_FUZZ_CHECK(GetFile(path) == bytes, "loading changed a damaged catalogue");
@@ -150,8 +154,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Error& e) {
         MARL_FUZZ_CHECK(false, std::string("the catalogue as written does not read: ") + e.what());
     }
-    MARL_FUZZ_CHECK(again.size() == rows.size(), "row count changed from " + std::to_string(rows.size()) + " to " +
-                                                      std::to_string(again.size()));
+    MARL_FUZZ_CHECK(again.size() == rows.size(),
+                    "row count changed from " + std::to_string(rows.size()) + " to " + std::to_string(again.size()));
     for (std::size_t k = 0; k < rows.size(); ++k) {
         MARL_FUZZ_CHECK(SameStoredValues(rows[k], again[k]),
                         "row " + std::to_string(k) + " changed:\n  " + Describe(rows[k]) + "\n  " + Describe(again[k]));

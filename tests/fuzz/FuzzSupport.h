@@ -28,13 +28,13 @@
 namespace marl::fuzz {
 
 // Stops the run (and lets libFuzzer save the input) when a property of the engine does not hold.
-#define MARL_FUZZ_CHECK(cond, what)                                                                          \
-    do {                                                                                                     \
-        if (!(cond)) {                                                                                       \
-            std::fprintf(stderr, "\n%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__, #cond,            \
-                         std::string(what).c_str());                                                         \
-            std::abort();                                                                                    \
-        }                                                                                                    \
+#define MARL_FUZZ_CHECK(cond, what)                                                              \
+    do {                                                                                         \
+        if (!(cond)) {                                                                           \
+            std::fprintf(stderr, "\n%s:%d: check failed: %s\n  %s\n", __FILE__, __LINE__, #cond, \
+                         std::string(what).c_str());                                             \
+            std::abort();                                                                        \
+        }                                                                                        \
     } while (false)
 
 inline std::string_view AsView(const std::uint8_t* data, std::size_t size) {

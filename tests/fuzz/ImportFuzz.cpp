@@ -232,13 +232,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::set<std::string> realNames;
     for (std::size_t k = 0; k < rows.size(); ++k) {
         MARL_FUZZ_CHECK(onDisk[k].RealName == rows[k].RealName, "row " + std::to_string(k) + " differs from disk");
-        MARL_FUZZ_CHECK(realNames.insert(rows[k].RealName).second, "two rows share the RealName " + Shown(rows[k].RealName));
+        MARL_FUZZ_CHECK(realNames.insert(rows[k].RealName).second,
+                        "two rows share the RealName " + Shown(rows[k].RealName));
     }
     for (const auto& [name, bytes] : after) {
         if (!name.starts_with("prog/databases/") || name.ends_with("/")) continue;
         const std::string file = name.substr(std::string("prog/databases/").size());
         if (!EndsWith(file, ".prt") && !EndsWith(file, ".dbt")) continue;
-        MARL_FUZZ_CHECK(realNames.count(file.substr(0, file.size() - 4)) != 0, "an index file no row names: " + Shown(file));
+        MARL_FUZZ_CHECK(realNames.count(file.substr(0, file.size() - 4)) != 0,
+                        "an index file no row names: " + Shown(file));
     }
     return 0;
 }

@@ -133,7 +133,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string& line : prtLines) CheckFolderLine(StripCarriageReturn(line));
     const std::vector<std::string> tree = BuildTreeLines(prtLines);
     MARL_FUZZ_CHECK(tree.size() == prtLines.size(), "the outline has another number of lines");
-    for (const std::string& line : SplitLines(SectionContent(sections, "dbt"))) CheckEntryLine(StripCarriageReturn(line));
+    for (const std::string& line : SplitLines(SectionContent(sections, "dbt")))
+        CheckEntryLine(StripCarriageReturn(line));
     RunSearch(sections);
     return 0;
 }

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (settings.WindowState == IniWindowState::FullScreen) settings.WindowState.reset();
     const std::string expected = FormatIni(settings);
     const std::string got = FormatIni(again);
-    MARL_FUZZ_CHECK(expected == got, "settings changed on the way through the file:\n" + Shown(expected) + "\n" + Shown(got));
+    MARL_FUZZ_CHECK(expected == got,
+                    "settings changed on the way through the file:\n" + Shown(expected) + "\n" + Shown(got));
     MARL_FUZZ_CHECK(GetFile(copy) == expected, "the file is not what FormatIni gives");
     return 0;
 }

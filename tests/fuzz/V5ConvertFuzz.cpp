@@ -139,8 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         MARL_FUZZ_CHECK(!entries.has_value(), "refused a file whose lines all have folder numbers: " + Shown(utf8));
         MARL_FUZZ_CHECK(GetFile(dbt) == utf8, "a refused rewrite changed the file");
     }
-    MARL_FUZZ_CHECK(!FileExists(folder + "PrtTMP") && !FileExists(folder + "DbtTMP") &&
-                        !FileExists(text + ".utf8-tmp"),
+    MARL_FUZZ_CHECK(!FileExists(folder + "PrtTMP") && !FileExists(folder + "DbtTMP") && !FileExists(text + ".utf8-tmp"),
                     "a temporary file was left behind");
     return 0;
 }

@@ -24,7 +24,9 @@ struct Token {
     unsigned char Value = 0;
 };
 
-bool Escapable(char c) { return c == '*' || c == '?' || c == '\\' || c == '|'; }
+bool Escapable(char c) {
+    return c == '*' || c == '?' || c == '\\' || c == '|';
+}
 
 unsigned char Fold(unsigned char c, bool caseSensitive) {
     return (!caseSensitive && c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c - 'A' + 'a') : c;
@@ -55,8 +57,7 @@ std::vector<std::vector<Token>> Alternatives(std::string_view pattern) {
 class Reference {
 public:
     Reference(const std::vector<Token>& tokens, std::string_view text, bool caseSensitive)
-        : m_tokens(tokens), m_text(text), m_case(caseSensitive),
-          m_memo((tokens.size() + 1) * (text.size() + 1), -1) {}
+        : m_tokens(tokens), m_text(text), m_case(caseSensitive), m_memo((tokens.size() + 1) * (text.size() + 1), -1) {}
 
     bool Match(std::size_t p, std::size_t t) {
         signed char& memo = m_memo[p * (m_text.size() + 1) + t];
@@ -122,8 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool got = marl::MatchWildcard(p.View(), t.View(), caseSensitive);
     const bool want = ReferenceMatch(pattern, text, caseSensitive);
-    MARL_FUZZ_CHECK(got == want, std::string(got ? "matched" : "did not match") + " but should" +
-                                     (want ? "" : " not") + ": pattern \"" + Shown(pattern) + "\" text \"" + Shown(text) +
+    MARL_FUZZ_CHECK(got == want, std::string(got ? "matched" : "did not match") + " but should" + (want ? "" : " not") +
+                                     ": pattern \"" + Shown(pattern) + "\" text \"" + Shown(text) +
                                      "\" case-sensitive " + (caseSensitive ? "yes" : "no"));
     return 0;
 }
