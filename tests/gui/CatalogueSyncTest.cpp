@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTreeWidget>
 #include <memory>
@@ -38,8 +40,13 @@ protected:
         m_app = std::make_unique<MarlApp>(Folder);
         Main().resize(1000, 600);
         Main().show();
-        Main().PageControl1->setCurrentIndex(1);
-        QApplication::processEvents();
+        OpenIndexTab();
+    }
+    // A click on the "Index Menu" tab, as a person opens it.
+    void OpenIndexTab() {
+        QTabBar* bar = Main().PageControl1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        ASSERT_EQ(Main().PageControl1->currentIndex(), 1);
     }
     std::string Db() const { return Folder + "databases/"; }
     TMarlMain& Main() { return m_app->Main(); }
@@ -129,7 +136,6 @@ TEST_F(CatalogueSyncTest, ManyWritersAtOnceLoseNoRow) {
                                                 Folder + "err-index.txt"),
                           Folder + "err-index.txt");
     for (int k = 0; k < 5; ++k) {
-        Rows()[0].NameDatabase = "one";  // unchanged value, but every write is a full transaction
         Main().WriteDataBases();
         QTest::qWait(5);
     }
@@ -174,7 +180,7 @@ TEST_F(CatalogueSyncTest, ADamagedCatalogueIsShownButNeverWritten) {
     ASSERT_FALSE(dialogs.Opened.empty());
     EXPECT_EQ(dialogs.Opened.front(), "ErrorDialog");
 
-    Main().PageControl1->setCurrentIndex(1);
+    OpenIndexTab();
     QTest::mouseClick(Main().Index->BitBtnIndexDB, Qt::LeftButton);
     QTest::mouseClick(Main().Index->BitBtnNewDB, Qt::LeftButton);
     EXPECT_EQ(test::ReadText(Db() + "Databases.ini"), text);
