@@ -9,9 +9,6 @@
 
 namespace marl {
 
-// Creates `folder` if it does not exist (one level; a failure is ignored).
-void CreateFolderOneLevel(const std::string& folder);
-
 // What the busy rule allows: an operation proceeds, or one of the two notices is shown.
 enum class BusyVerdict { Proceed, StopIndex, StopSearch };
 

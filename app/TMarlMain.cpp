@@ -278,14 +278,14 @@ void TMarlMain::PageControl1Change(int tab) {
 
 void TMarlMain::ReadDataBases() {
     CatalogueStore& store = m_state.Catalogue;
-    if (store.Folder() != m_state.Folders.Databases) store.SetFolder(m_state.Folders.Databases);
+    store.UseFolder(m_state.Folders.Databases);
     ListsReset reset(Index->IndexModel, Search->SearchDbModel);
     store.Load(Index->IndexModel->Rows(), Search->SearchDbModel->Rows());
 }
 
 void TMarlMain::WriteDataBases() {
     CatalogueStore& store = m_state.Catalogue;
-    if (store.Folder() != m_state.Folders.Databases) store.SetFolder(m_state.Folders.Databases);
+    store.UseFolder(m_state.Folders.Databases);
     std::vector<DatabaseEntry> merged = store.Save(Index->IndexModel->Rows());
     // During an index run the run walks the list by position, so rows another program added
     // join the list when the run has ended.

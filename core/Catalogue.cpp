@@ -159,14 +159,14 @@ void AppendBlock(std::string& out, const DatabaseEntry& row, const std::string& 
     out += '\n';
 }
 
-void MakeFolderOneLevel(const std::string& dbFolder) {
+}  // namespace
+
+void MakeDatabasesFolder(const std::string& dbFolder) {
     if (DirectoryExists(dbFolder)) return;
     if (::mkdir(dbFolder.c_str(), 0755) != 0 && errno != EEXIST) {
         throw Error("Cannot create the databases folder \"" + dbFolder + "\": " + ErrnoText(errno));
     }
 }
-
-}  // namespace
 
 void RefreshDisplayFields(DatabaseEntry& row) {
     row.IncludeText = ReplaceAll(row.Include, kFieldSeparator, ";");
@@ -228,7 +228,7 @@ void WriteDataBases(const std::string& dbFolder, const std::vector<DatabaseEntry
     out += "\n\n";
     for (const DatabaseEntry& row : rows) AppendBlock(out, row, path);
     RebuildSearchRows(rows, searchRows);
-    MakeFolderOneLevel(dbFolder);
+    MakeDatabasesFolder(dbFolder);
     WriteFileAtomic(path, out);
 }
 

@@ -23,6 +23,9 @@ void ReadDataBases(const std::string& dbFolder, std::vector<DatabaseEntry>& rows
 void WriteDataBases(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows,
                     std::vector<SearchDbRow>& searchRows);
 
+// Creates the databases folder (one level) unless it exists; throws marl::Error naming it.
+void MakeDatabasesFolder(const std::string& dbFolder);
+
 // Rebuilds the search list from the rows (TotalItems above 0), keeping the marks of rows
 // already there by RealName; new rows are checked.
 void RebuildSearchRows(const std::vector<DatabaseEntry>& rows, std::vector<SearchDbRow>& searchRows);

@@ -24,12 +24,6 @@ std::string CataloguePath(const std::string& dbFolder) {
     return dbFolder + kCatalogueFileName;
 }
 
-void MakeFolderOneLevel(const std::string& dbFolder) {
-    if (DirectoryExists(dbFolder)) return;
-    if (::mkdir(dbFolder.c_str(), 0755) != 0 && errno != EEXIST)
-        throw Error("Cannot create the databases folder \"" + dbFolder + "\": " + ErrnoText(errno));
-}
-
 std::string TimeSuffix() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -68,7 +62,7 @@ FileStamp StampOf(const std::string& path) {
 }
 
 CatalogueLock::CatalogueLock(const std::string& dbFolder) {
-    MakeFolderOneLevel(dbFolder);
+    MakeDatabasesFolder(dbFolder);
     const std::string path = dbFolder + kCatalogueLockName;
     m_fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (m_fd < 0) throw Error("Cannot open the lock file \"" + path + "\": " + ErrnoText(errno));
@@ -147,6 +141,10 @@ std::vector<DatabaseEntry> MergeCatalogue(const std::vector<DatabaseEntry>& base
         merged.back().Number = std::to_string(merged.size());
     }
     return merged;
+}
+
+void CatalogueStore::UseFolder(const std::string& dbFolder) {
+    if (dbFolder != m_folder) SetFolder(dbFolder);
 }
 
 void CatalogueStore::SetFolder(std::string dbFolder) {

@@ -60,6 +60,8 @@ public:
 
     // Points the store at another databases folder; what it knew of the old one is forgotten.
     void SetFolder(std::string dbFolder);
+    // SetFolder only when `dbFolder` is another folder than the store's.
+    void UseFolder(const std::string& dbFolder);
     const std::string& Folder() const { return m_folder; }
 
     // Reads the catalogue into `rows` (and the search list). A damaged file leaves the complete

@@ -175,4 +175,9 @@ void PrepareUserFolders(const ProgramFolders& folders) {
     for (const std::string& folder : folders.Create) CreateFolderPath(folder);
 }
 
+void CreateFolderOneLevel(const std::string& folder) {
+    if (DirectoryExists(folder)) return;
+    ::mkdir(folder.c_str(), 0777);  // the parent must exist
+}
+
 }  // namespace marl

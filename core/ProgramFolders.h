@@ -76,6 +76,10 @@ bool CreateFolderPath(const std::string& folder, unsigned mode = 0700);
 // Creates the folders of `folders.Create`; a failure is left for the first use to report.
 void PrepareUserFolders(const ProgramFolders& folders);
 
+// Creates `folder` if it does not exist (one level; a failure is ignored: the databases-folder
+// check reports a folder that cannot be used).
+void CreateFolderOneLevel(const std::string& folder);
+
 // Ensures a folder path ends with "/".
 std::string WithTrailingSlash(std::string_view folder);
 

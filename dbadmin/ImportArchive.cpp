@@ -282,7 +282,7 @@ void PlaceImport(std::vector<DatabaseEntry>& rows, std::vector<DatabaseEntry>& a
 // Extracts, reads and converts the archive inside the scratch folder and places the index
 // files; returns the rows to append.
 std::vector<DatabaseEntry> Unpack(const std::string& archivePath, const std::string& dbFolder,
-                                  const std::string& tmpFolder, std::size_t existingRows,
+                                  const std::string& tmpFolder,
                                   const ArchiveCallbacks& cb, const ExtractLimits& limits, ImportResult& result) {
     EnsureFolder(tmpFolder);
     EnsureFolder(dbFolder);
@@ -299,7 +299,7 @@ std::vector<DatabaseEntry> Unpack(const std::string& archivePath, const std::str
     cb.SetProgress(2);
     cb.LogLine(UiText("vCap4340"));
     std::vector<DatabaseEntry> added =
-        ParseImportedCatalogue(ReadFileLines(catalogue), result.Format, existingRows + 1, archivePath);
+        ParseImportedCatalogue(ReadFileLines(catalogue), result.Format, 1, archivePath);
     if (result.Format == ArchiveFormat::V5) ConvertV5IndexFiles(tmpFolder, cb);
 
     cb.SetProgress(7);
@@ -345,7 +345,7 @@ ImportResult ImportDatabases(const std::string& archivePath, CatalogueStore& sto
     callbacks.LogLine(UiText("vCap4320"));
     EmptyTmpFolder(tmpFolder);
     try {
-        std::vector<DatabaseEntry> added = Unpack(archivePath, dbFolder, tmpFolder, 0, callbacks, limits, result);
+        std::vector<DatabaseEntry> added = Unpack(archivePath, dbFolder, tmpFolder, callbacks, limits, result);
         callbacks.LogLine(UiText("vCap4430"));
         Placement placement(callbacks.Pump);
         result.Rows = store.Transact([&](std::vector<DatabaseEntry>& rows) {

@@ -105,7 +105,7 @@ void TImporDBMain::Import(const std::string& archive) {
     // The import writes the catalogue itself; the list takes the new rows only once it has
     // succeeded, and the Import button then merges the list with the file.
     AppState& state = m_state;
-    if (state.Catalogue.Folder() != state.Folders.Databases) state.Catalogue.SetFolder(state.Folders.Databases);
+    state.Catalogue.UseFolder(state.Folders.Databases);
     const ImportResult result = ImportDatabases(archive, state.Catalogue, state.Folders.Tmp, callbacks);
     if (result.RowsAdded > 0) AppRunState().CatalogueDirty = true;
 }

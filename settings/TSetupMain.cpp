@@ -1,7 +1,5 @@
 #include "settings/TSetupMain.h"
 
-#include <sys/stat.h>
-
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontDatabase>
@@ -26,12 +24,6 @@
 namespace marl {
 
 namespace {
-
-// Creates `folder` if it does not exist (one level; a failure is ignored: the folder check
-// at the next start or index run reports a folder that cannot be used).
-void CreateFolderOneLevel(const std::string& folder) {
-    ::mkdir(folder.c_str(), 0755);
-}
 
 constexpr int kVisibleRows = 16;
 constexpr int kDialogWidth = 480;
