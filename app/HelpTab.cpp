@@ -6,6 +6,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "settings/Language.h"
 #include "settings/QtText.h"
 #include "settings/UiText.h"
 
@@ -137,7 +138,7 @@ HelpTab::HelpTab(QWidget* parent) : QWidget(parent) {
     PageControlHelp->addTab(TabSheetSearch, "Search Files");
     layout->addWidget(PageControlHelp, 1);
 
-    PanelTextUnicode = new QLabel(QString::fromStdString(UiText("vCap2000")), this);
+    PanelTextUnicode = new QLabel(QString::fromStdString(LanguageFolderNote(m_languageFolders)), this);
     PanelTextUnicode->setObjectName("PanelTextUnicode");
     PanelTextUnicode->setWordWrap(true);
     PanelTextUnicode->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -149,7 +150,12 @@ void HelpTab::ApplyLanguage() {
     for (const auto& [panel, key] : m_keyedPanels) panel->setText(TextOf(key));
     PageControlHelp->setTabText(0, TextOf("vCap5000"));
     PageControlHelp->setTabText(1, TextOf("vHlp2000"));
-    PanelTextUnicode->setText(TextOf("vCap2000"));
+    PanelTextUnicode->setText(QString::fromStdString(LanguageFolderNote(m_languageFolders)));
+}
+
+void HelpTab::SetLanguageFolders(std::vector<std::string> folders) {
+    m_languageFolders = std::move(folders);
+    PanelTextUnicode->setText(QString::fromStdString(LanguageFolderNote(m_languageFolders)));
 }
 
 }  // namespace marl

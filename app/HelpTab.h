@@ -3,6 +3,7 @@
 // language files under them.
 
 #include <QWidget>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,8 @@ public:
 
     // Re-reads the panels that have a text key, the sub-tab captions and the note.
     void ApplyLanguage();
+    // The folders the note on language files names (the first one, where the user adds files).
+    void SetLanguageFolders(std::vector<std::string> folders);
 
     QTabWidget* PageControlHelp;
     QWidget* TabSheetOperator;
@@ -26,6 +29,7 @@ public:
 
 private:
     std::vector<std::pair<QLabel*, const char*>> m_keyedPanels;
+    std::vector<std::string> m_languageFolders;
 };
 
 }  // namespace marl

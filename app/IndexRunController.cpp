@@ -98,6 +98,18 @@ void IndexRunController::BitBtnIndexDBClick() {
     EndRun(true);
 }
 
+void IndexRunController::IndexDatabaseNow(const std::string& realName) {
+    if (AppRunState().IndexingActive || realName.empty()) return;
+    m_onlyRealName = realName;
+    try {
+        BitBtnIndexDBClick();
+    } catch (...) {
+        m_onlyRealName.clear();
+        throw;
+    }
+    m_onlyRealName.clear();
+}
+
 bool IndexRunController::Toggle() {
     RunState& run = AppRunState();
     run.CurrentRealName.clear();
@@ -143,7 +155,9 @@ void IndexRunController::IndexRows() {
     const std::vector<DatabaseEntry>& rows = m_main.Index->IndexModel->Rows();
     // The rows are the list in display order; the guards keep them from moving during a run.
     for (std::size_t i = 0; i < rows.size() && run.IndexingActive; ++i) {
-        const bool taken = run.ScheduledRun ? rows[i].SheduledRun == "True" : rows[i].Active;
+        const bool taken = run.ScheduledRun            ? rows[i].SheduledRun == "True"
+                           : !m_onlyRealName.empty() ? rows[i].RealName == m_onlyRealName
+                                                     : rows[i].Active;
         if (taken) IndexRow(i);
     }
 }

@@ -22,6 +22,9 @@ public:
     // Starts a run over the checked rows (or, with ScheduledRun raised, over the due rows),
     // or stops the active one.
     void BitBtnIndexDBClick();
+    // The run of the "Index" button over the one database `realName` (a database just
+    // created), whatever the ticks of the others. Does nothing while a run is active.
+    void IndexDatabaseNow(const std::string& realName);
     // Progress tick while a run is active: the lamp lit, the row's working status, and the
     // item count, elapsed time and last item in the status strip.
     void TimerIndexTimer();
@@ -46,6 +49,7 @@ private:
     TMarlMain& m_main;
     IndexProgress m_progress;
     bool m_blinkPhase = false;
+    std::string m_onlyRealName;  // while set, a manual run takes this database only
 };
 
 }  // namespace marl

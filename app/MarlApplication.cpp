@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <exception>
 
+#include "ui/AppState.h"
 #include "ui/Modal.h"
 #include "core/Format.h"
 #include "views/IconSets.h"
@@ -11,7 +12,7 @@
 namespace marl {
 
 MarlApplication::MarlApplication(int& argc, char** argv) : QApplication(argc, argv) {
-    setApplicationName("Marlfind");
+    setApplicationName(QString::fromUtf8(kProgramName));
     setQuitOnLastWindowClosed(true);
     // Every window and dialog without a picture of its own shows the program's.
     setWindowIcon(AppIcon());

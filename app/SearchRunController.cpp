@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDateTimeEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "ui/AppState.h"
 #include "app/HelpBar.h"
+#include "app/IndexTab.h"
 #include "ui/ListView.h"
 #include "ui/Modal.h"
 #include "ui/Notices.h"
@@ -25,6 +27,7 @@
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "core/Text.h"
+#include "dbadmin/DatabaseListModel.h"
 #include "indexer/IndexProgress.h"
 #include "settings/UiText.h"
 #include "views/ResultListModel.h"
@@ -75,6 +78,13 @@ void SearchRunController::BitBtnSearchClick() {
     const std::string query = Trim(tab.ComboTypeYourSearch->currentText().toStdString());
     const std::vector<SearchDbRow>& dbRows = tab.SearchDbModel->Rows();
     const bool anyChecked = std::any_of(dbRows.begin(), dbRows.end(), [](const SearchDbRow& r) { return r.Checked; });
+    // A press that could search nothing says why, instead of doing nothing.
+    if (!AppRunState().SearchingActive && m_runsOnStack == 0) {
+        if (const char* why = NothingToSearch(m_main.Index->IndexModel->Rows().size(), dbRows.size(), anyChecked)) {
+            ShowNothingSearched(why);
+            return;
+        }
+    }
     // This is also how a press during a run stops it. A run that was stopped but has not yet
     // returned is still on the stack below: a press then must not start a second run inside
     // it, whose results the first one would overwrite when it returns.
@@ -186,6 +196,26 @@ void SearchRunController::Finish(ResultList& found, std::int64_t elapsedMs) {
     // that a first click on "Extension" (when it is not that column) sorts ascending.
     tab.PanelTimeFiles->SetCaption(Text(UiText("vCap0630")), Text(FormatElapsed(std::max<std::int64_t>(elapsedMs, 0))));
     tab.PanelFoundFiles->SetCaption(Text(UiText("vCap0600")), Text(FormatCount(count)));
+}
+
+const char* SearchRunController::NothingToSearch(std::size_t databases, std::size_t indexed, bool anyTicked) {
+    if (databases == 0) return "vCap9602";
+    if (indexed == 0) return "vCap9603";
+    if (!anyTicked) return "vCap9604";
+    return nullptr;
+}
+
+void SearchRunController::ShowNothingSearched(const char* textKey) {
+    if (!m_nothingSearched) {
+        m_nothingSearched = new NoticeDialog("TNothingSearchedMain", QString(), QString(), &m_main);
+        m_nothingSearched->PanelStop->setWordWrap(true);
+        m_nothingSearched->PanelStop->setMinimumWidth(420);
+    }
+    // Read at each showing, so the notice speaks the language in use.
+    m_nothingSearched->setWindowTitle(Text(UiText("vCap9601")));
+    m_nothingSearched->PanelStop->setText(Text(UiText(textKey)));
+    m_nothingSearched->BitBtnOk->setText(Text(UiText("vCap4140")));
+    OpenModal(*m_nothingSearched);
 }
 
 void SearchRunController::Reset() {

@@ -5,6 +5,7 @@
 // processing and only lowers the run flag.
 
 #include <QObject>
+#include <cstddef>
 #include <cstdint>
 
 #include "search/ResultRecord.h"
@@ -12,6 +13,7 @@
 
 namespace marl {
 
+class NoticeDialog;
 class TMarlMain;
 
 class SearchRunController : public QObject {
@@ -32,9 +34,15 @@ private:
     void Finish(ResultList& found, std::int64_t elapsedMs);
     // The button, the lamp and the progress panel at rest; the run flag lowered.
     void Reset();
+    // Why a press would search nothing, as the text key of the notice that tells it: no
+    // database at all, none indexed (the search list lists indexed ones only), none ticked.
+    // nullptr when there is something to search.
+    static const char* NothingToSearch(std::size_t databases, std::size_t indexed, bool anyTicked);
+    void ShowNothingSearched(const char* textKey);
 
     TMarlMain& m_main;
     int m_runsOnStack = 0;  // runs started and not yet returned (a stopped one may still unwind)
+    NoticeDialog* m_nothingSearched = nullptr;  // made at the first need, owned by the window
 };
 
 }  // namespace marl

@@ -135,7 +135,9 @@ QWidget* SearchTab::BuildSearchBar() {
     // The box searches exactly what was typed: no completion from the presets, which stay in
     // the drop-down list.
     ComboTypeYourSearch->setCompleter(nullptr);
-    ComboTypeYourSearch->setEditText(m_queryDesignText);
+    // The design text is a placeholder: greyed, gone as soon as the user types.
+    ComboTypeYourSearch->setCurrentIndex(-1);
+    ComboTypeYourSearch->lineEdit()->setPlaceholderText(m_queryDesignText);
 
     ComboBoxTypeSearch = new QComboBox(PanelMainSearch);
     ComboBoxTypeSearch->setObjectName("ComboBoxTypeSearch");
@@ -452,10 +454,10 @@ void SearchTab::SetSearchPaneWidth(int width) {
 }
 
 void SearchTab::ApplyLanguage() {
-    // The design texts of the two boxes follow the language; what the user typed or chose stays.
-    const QString query = TextOf("vCap0060");
-    if (ComboTypeYourSearch->currentText() == m_queryDesignText) ComboTypeYourSearch->setEditText(query);
-    m_queryDesignText = query;
+    // The query box's placeholder and the content box's design text follow the language; what
+    // the user typed or chose stays.
+    m_queryDesignText = TextOf("vCap0060");
+    ComboTypeYourSearch->lineEdit()->setPlaceholderText(m_queryDesignText);
     PanelMainSearch->ApplyRule();  // the query box's width is recomputed
     const char* const modeKeys[] = {"vCap6090", "vCap6100", "vCap6110", "vCap6120"};
     for (int i = 0; i < 4; ++i) ComboBoxTypeSearch->setItemText(i, TextOf(modeKeys[i]));

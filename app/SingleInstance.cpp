@@ -5,6 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #include "core/ProgramFolders.h"
 
@@ -34,6 +37,38 @@ InstanceLock::InstanceLock(const std::string& path) {
 
 InstanceLock::~InstanceLock() {
     if (m_fd >= 0) ::close(m_fd);  // closing the last descriptor releases the lock
+}
+
+namespace {
+
+// 64-bit FNV-1a: the same name for the same path in every build and process.
+std::uint64_t PathHash(const std::string& text) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : text) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+// A Unix socket address holds at most 107 bytes of path.
+constexpr std::size_t kMaxSocketPath = 100;
+
+}  // namespace
+
+std::string InstanceServerName(const std::string& lockFile, unsigned uid, const std::string& runtimeDir) {
+    std::string path = lockFile;
+    // Two ways of naming the same program folder (a link to it) reach the same window.
+    const std::unique_ptr<char, decltype(&std::free)> real(::realpath(lockFile.c_str(), nullptr), &std::free);
+    if (real) path = real.get();
+    static const char kHex[] = "0123456789abcdef";
+    std::string hex(16, '0');
+    std::uint64_t hash = PathHash(path);
+    for (int i = 15; i >= 0; --i, hash >>= 4) hex[static_cast<std::size_t>(i)] = kHex[hash & 0xF];
+    const std::string name = "marlfind-" + std::to_string(uid) + "-" + hex;
+    const std::string folder = runtimeDir.empty() ? std::string() : WithTrailingSlash(runtimeDir);
+    if (!folder.empty() && folder.size() + name.size() <= kMaxSocketPath) return folder + name;
+    return "/tmp/" + name;
 }
 
 }  // namespace marl

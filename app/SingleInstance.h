@@ -28,4 +28,10 @@ private:
     bool m_acquired = false;
 };
 
+// The local socket through which a second start asks the running window to come to the front.
+// One per lock file (its path with links resolved) and user, so a portable copy and an installed
+// program, or two users, never reach each other. It lies in `runtimeDir` (the user's private
+// runtime folder) when one is given and the path fits a socket address, else in /tmp/.
+std::string InstanceServerName(const std::string& lockFile, unsigned uid, const std::string& runtimeDir);
+
 }  // namespace marl

@@ -16,7 +16,7 @@ namespace marl {
 
 QStringList AboutLines() {
     return {
-        "Marlfind",
+        QString::fromUtf8(kProgramName),
         "A file finder for your local and removable disks",
         "",
         "Thanks",
@@ -107,7 +107,8 @@ TAboutMain::TAboutMain(QWidget* parent) : QDialog(parent) {
     picture->setObjectName("ImageMarl");
     picture->setPixmap(ProgramIcon().pixmap(64, 64));
     top->addWidget(picture);
-    auto* title = new QLabel(QString("<b style='font-size:16pt'>Marlfind</b><br>%1<br>Version %2")
+    auto* title = new QLabel(QString("<b style='font-size:16pt'>%1</b><br>%2<br>Version %3")
+                                 .arg(QString::fromUtf8(kProgramName))
                                  .arg(QString::fromUtf8(kMainCaption))
                                  .arg(kVersionNumber),
                              this);

@@ -52,6 +52,7 @@
 #include "search/SearchRun.h"
 #include "settings/TSetupMain.h"
 #include "settings/UiText.h"
+#include "views/ResultListModel.h"
 #include "views/TChangePathMain.h"
 #include "views/TOpen10Main.h"
 
@@ -137,8 +138,9 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     ShowMarl->setObjectName("ShowMarl");
     TrayIcon = new QSystemTrayIcon(ProgramIcon(), this);
     TrayIcon->setObjectName("TrayIcon");
-    TrayIcon->setToolTip("Marlfind");
+    TrayIcon->setToolTip(QString::fromUtf8(kProgramName));
     TrayIcon->setContextMenu(PopupTh);
+    SystemTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
 
     TimerIndex = new QTimer(this);
     TimerIndex->setObjectName("TimerIndex");
@@ -196,6 +198,7 @@ QWidget* TMarlMain::BuildLinks() {
 void TMarlMain::FormCreate() {
     setWindowTitle(QString::fromUtf8(kMainCaption));
     m_state.Folders = m_state.Chosen;
+    Help->SetLanguageFolders(m_state.Folders.Lang);
     // Installed, the user's own folders may not exist yet (a new account, a first start).
     PrepareUserFolders(m_state.Folders);
     CreateFolderOneLevel(m_state.Folders.Databases);
@@ -388,7 +391,10 @@ void TMarlMain::ConnectSetup(TSetupMain& setup) {
     connect(&setup, &TSetupMain::fontSizeChosen, this, [this] { ApplyChosenFontSize(); });
     connect(&setup, &TSetupMain::gridLinesChosen, this, [this](bool on) { SetGridLines(on); });
     connect(&setup, &TSetupMain::showIconsChosen, this, [this](bool on) { SetShowIcons(on); });
-    connect(&setup, &TSetupMain::originalIconsChosen, this, [this] { Search->VSTSelectFilesINFO->viewport()->update(); });
+    connect(&setup, &TSetupMain::originalIconsChosen, this, [this] {
+        Search->ResultModel->SetThemeIcons(m_state.Options.OriginalIcons);
+        Search->VSTSelectFilesINFO->viewport()->update();
+    });
     connect(&setup, &TSetupMain::databasesFolderToCheck, this, [this] { DatabasesFolderCheck(); });
     connect(&setup, &TSetupMain::catalogueToReread, this, [this] {
         ReadDataBases();
@@ -410,12 +416,24 @@ void TMarlMain::TrayIconClick() {
     TrayIcon->hide();
 }
 
+void TMarlMain::BringToFront() {
+    if (!isVisible() && TrayIcon->isVisible()) {
+        TrayIconClick();
+        return;
+    }
+    if (isMinimized()) setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
 void TMarlMain::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange) return;
-    // Minimizing sends the window to the tray. Hiding waits for the event loop: the code that
+    // Minimizing sends the window to the tray, where a tray exists; hidden without one, the
+    // running program could not be reached. Hiding waits for the event loop: the code that
     // minimized the window may still be on its way to showing it.
-    if (windowState() & Qt::WindowMinimized) {
+    if ((windowState() & Qt::WindowMinimized) && SystemTrayAvailable && SystemTrayAvailable()) {
         QTimer::singleShot(0, this, [this] {
             if (!(windowState() & Qt::WindowMinimized)) return;
             hide();

@@ -5,6 +5,7 @@
 // and writes the settings, and shuts down cleanly.
 
 #include <QWidget>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct AppState;
 struct DatabaseEntry;
 struct IniSettings;
 class ClickLabel;
+class FirstStartHint;
 class HelpBar;
 class HelpTab;
 class IndexRunController;
@@ -109,6 +111,12 @@ public:
     void StaticTextSetupClick();
     void StaticTextAboutClick();
     void TrayIconClick();
+    // A second start of the program asks for the window: out of the tray as the tray icon
+    // brings it, or out of the minimized state, and to the front.
+    void BringToFront();
+    // Whether the desktop has a system tray to minimize into. Without one the window minimizes
+    // as usual and stays on the task bar. Tests replace it (the offscreen platform has no tray).
+    std::function<bool()> SystemTrayAvailable;
     // The database buttons of the Index tab. Each passes the BusyGuard, then opens its dialog
     // with the schedule timer off and DialogOpen set; New, Edit and Delete write the catalogue
     // afterwards when the dialog changed rows. Edit and Delete need a selected row, Export a
@@ -157,6 +165,8 @@ public:
     // The result list's open actions and the Index tab's tree browser.
     ResultOpenActions* ResultActions = nullptr;
     TreeBrowser* TreeBrowse = nullptr;
+    // Over the empty result list while no database has been indexed: how to begin.
+    FirstStartHint* SearchHint = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -1,9 +1,11 @@
 // The database buttons of the Index tab: "New", "Edit", "Delete", "Export" and "Import".
 
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "app/IndexRunController.h"
 #include "app/IndexTab.h"
 #include "views/ResultListModel.h"
 #include "app/SearchTab.h"
@@ -17,6 +19,7 @@
 #include "dbadmin/TExportDBMain.h"
 #include "dbadmin/TImporDBMain.h"
 #include "dbadmin/TNewDBMain.h"
+#include "settings/QtText.h"
 
 namespace marl {
 
@@ -40,6 +43,21 @@ public:
 private:
     QTimer* m_timer;
 };
+
+// "Index it now?" for a database just created; "Yes" is the default button, Escape answers "No".
+bool AskToIndexNow(QWidget* parent) {
+    QMessageBox box(QMessageBox::Question, TextOf("vCap9605"), TextOf("vCap9606"), QMessageBox::Yes | QMessageBox::No,
+                    parent);
+    box.setObjectName("TIndexNowMain");
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton* yes = box.button(QMessageBox::Yes);
+    yes->setText(TextOf("vCap4120"));
+    box.button(QMessageBox::No)->setText(TextOf("vCap4110"));
+    box.setDefaultButton(QMessageBox::Yes);
+    box.setEscapeButton(QMessageBox::No);
+    ShowModal(box);
+    return box.clickedButton() == yes;
+}
 
 }  // namespace
 
@@ -71,7 +89,10 @@ bool TMarlMain::RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty) {
 void TMarlMain::BitBtnNewDBClick() {
     if (!BusyGuard() || !m_windows || !m_windows->NewDB) return;
     RefreshCatalogue();
-    RunCatalogueDialog(*m_windows->NewDB, true);
+    if (!RunCatalogueDialog(*m_windows->NewDB, true)) return;
+    // A new database finds nothing until it is indexed: offer that at once.
+    const std::string created = m_windows->NewDB->CreatedRealName();
+    if (!created.empty() && AskToIndexNow(this)) IndexRuns->IndexDatabaseNow(created);
 }
 
 void TMarlMain::BitBtnEditDBClick() {

@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "ui/AppState.h"
+#include "app/FirstStartHint.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
@@ -87,6 +88,7 @@ void TMarlMain::ApplyLanguageToAll() {
     if (TreeBrowse) TreeBrowse->ApplyLanguage();
     Index->ApplyLanguage();
     Help->ApplyLanguage();
+    if (SearchHint) SearchHint->ApplyLanguage();
     if (m_windows) {
         if (m_windows->Setup) m_windows->Setup->ApplyLanguage();
         if (m_windows->NewDB) m_windows->NewDB->ApplyLanguage();

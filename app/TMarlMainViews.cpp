@@ -4,6 +4,8 @@
 #include <QPushButton>
 
 #include "ui/AppState.h"
+#include "app/FirstStartHint.h"
+#include "app/SearchDbListModel.h"
 #include "app/IndexTab.h"
 #include "ui/ListView.h"
 #include "app/SearchTab.h"
@@ -44,6 +46,7 @@ void TMarlMain::InstallViews() {
     connect(Index, &IndexTab::treePreviewSwitchedOn, TreeBrowse,
             [this] { RunHandler(this, [&] { TreeBrowse->PreviewSwitchedOn(); }); });
     SetShowIcons(m_state.Options.ShowIcons);
+    SearchHint = new FirstStartHint(Search->VSTSelectFilesINFO, Search->SearchDbModel);
 }
 
 void TMarlMain::SetShowIcons(bool on) {

@@ -5,17 +5,22 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QSocketNotifier>
 #include <csignal>
 #include <cstdlib>
 
 #include "app/MarlApp.h"
+#include "app/InstanceServer.h"
 #include "app/MarlApplication.h"
 #include "app/SingleInstance.h"
 #include "core/Format.h"
 #include "core/ProgramFolders.h"
 
 namespace {
+
+// How long a second start waits for the running window (which may still be starting) to answer.
+constexpr int kRaiseWaitMs = 5000;
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -57,14 +62,25 @@ int main(int argc, char** argv) {
     const char* path = std::getenv("PATH");
     const marl::ProgramFolders folders = marl::ChooseProgramFolders(
         marl::FindProgramFolder(argc > 0 ? argv[0] : "", path ? path : ""), marl::ProcessFolderEnvironment());
-    // A second start ends here, before any file of the running program is touched.
+    // A second start ends here, before any file of the running program is touched, once it has
+    // asked the running window to come to the front.
     marl::InstanceLock lock(folders.LockFile);
-    if (!lock.Acquired()) return 0;
+    const std::string serverName =
+        marl::InstanceServerName(folders.LockFile, ::getuid(), marl::ProcessFolderEnvironment().RuntimeDir);
+    if (!lock.Acquired()) {
+        QCoreApplication second(argc, argv);
+        marl::AskRunningInstanceToRaise(serverName, kRaiseWaitMs);
+        return 0;
+    }
 
     marl::MarlApplication app(argc, argv);
     marl::SetCurrentLocale(marl::SystemLocaleFormats());
     marl::MarlApp program(folders);
     CloseOnEndSignals(program, app);
+    marl::InstanceServer server(serverName);
+    QObject::connect(&server, &marl::InstanceServer::raiseRequested, &program.Main(),
+                     [&program] { program.Main().BringToFront(); });
+    server.Listen();
     program.Main().ShowFromSettings();
     return app.exec();
 }

@@ -65,7 +65,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "Marlfind developers <maintainers@marlfind.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "desktop file finder over small databases of your disks")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Marlfind records the names, sizes and times of the files and folders on local
+    "Marl records the names, sizes and times of the files and folders on local
 and removable disks in small named databases, and then finds files by name,
 filtered by date, size, folder and content, by reading those databases instead
 of the disks. The package holds the Qt window program marlfind and the headless

@@ -22,6 +22,7 @@ void TNewDBMain::showEvent(QShowEvent* event) {
 }
 
 void TNewDBMain::FormShow() {
+    m_createdRealName.clear();
     EditDBTitle->clear();
     MemoInclFolder->clear();
     MemoExclFolder->clear();
@@ -44,6 +45,7 @@ void TNewDBMain::BitBtnOkClick() {
         rows.push_back(*row);
     });
     m_confirmed = true;
+    m_createdRealName = row->RealName;
     AppRunState().CatalogueDirty = true;
     accept();
 }

@@ -1,6 +1,8 @@
 #pragma once
 // The "New" database dialog: adds a new, checked database to the catalogue.
 
+#include <string>
+
 #include "dbadmin/DatabaseDialog.h"
 
 namespace marl {
@@ -16,9 +18,14 @@ public:
     // that the list takes it in; with an empty title or included-folder text nothing happens
     // and the dialog stays open.
     void BitBtnOkClick() override;
+    // The RealName of the database the last showing created; empty when it created none.
+    const std::string& CreatedRealName() const { return m_createdRealName; }
 
 protected:
     void showEvent(QShowEvent* event) override;
+
+private:
+    std::string m_createdRealName;
 };
 
 }  // namespace marl

@@ -137,6 +137,16 @@ std::vector<std::string> ListLanguageFiles(const std::vector<std::string>& folde
     return names;
 }
 
+std::string LanguageFolderNote(const std::vector<std::string>& langFolders) {
+    std::string folder = langFolders.empty() ? std::string("lang") : langFolders.front();
+    if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    std::string note = UiText("vCap9620");
+    static constexpr std::string_view kPlace = "%1";
+    for (std::size_t at = note.find(kPlace); at != std::string::npos; at = note.find(kPlace, at + folder.size()))
+        note.replace(at, kPlace.size(), folder);
+    return note;
+}
+
 void RetranslateRows(std::vector<DatabaseEntry>& indexRows, std::vector<SearchDbRow>& searchRows) {
     for (auto& row : indexRows) {
         RetranslateStatus(row.Status, row.TypeStatus);

@@ -37,6 +37,11 @@ bool ChangeLanguage(const std::vector<std::string>& langFolders, const std::stri
                     std::string& currentLanguageName);
 std::vector<std::string> ListLanguageFiles(const std::vector<std::string>& folders);
 
+// The note on language files that the setup dialog and the Help tab show: its text with "%1"
+// replaced by the folder where the user adds language files (the first of `langFolders`), named
+// as it is spelled on disk.
+std::string LanguageFolderNote(const std::vector<std::string>& langFolders);
+
 // Re-reads the language-dependent cells of the database lists from their codes: a non-empty
 // Status from TypeStatus (an unknown code leaves it), and every index row's ScheduledText
 // from TypeSheduled ("1" gives the "Yes" text, anything else "No").

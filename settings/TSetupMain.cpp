@@ -19,6 +19,7 @@
 #include "settings/Language.h"
 #include "settings/QtText.h"
 #include "settings/TVersionMarlMain.h"
+#include "settings/UiText.h"
 #include "views/IconSets.h"
 
 namespace marl {
@@ -29,6 +30,11 @@ constexpr int kVisibleRows = 16;
 constexpr int kDialogWidth = 480;
 
 const QStringList kFontSizes = {"6", "7", "8", "9", "10", "11", "12"};
+
+// The first item of the language box: the built-in texts, named in their own language as the
+// language files are. Stored in the settings under the name the program starts with.
+constexpr char kEnglishItem[] = "English";
+constexpr char kBuiltInLanguageName[] = "Default";
 
 QFrame* MakePanel(const QString& name, QWidget* parent) {
     auto* panel = new QFrame(parent);
@@ -78,7 +84,8 @@ TSetupMain::TSetupMain(AppState& state, QWidget* parent) : QDialog(parent), m_st
     PanelTranslator->setMargin(4);
     layout->addWidget(PanelTranslator);
 
-    PanelTranslateUTF8 = MakeLabel("PanelTranslateUTF8", TextOf("vCap2000"), this);
+    PanelTranslateUTF8 =
+        MakeLabel("PanelTranslateUTF8", QString::fromStdString(LanguageFolderNote(m_state.Folders.Lang)), this);
     PanelTranslateUTF8->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     PanelTranslateUTF8->setWordWrap(true);
     PanelTranslateUTF8->setAlignment(Qt::AlignCenter);
@@ -149,7 +156,7 @@ QWidget* TSetupMain::BuildOptionsPanel() {
     CheckBoxGrid = MakeCheck("CheckBoxGrid", "GridLines", true, panel);
     CheckBoxShowIcons = MakeCheck("CheckBoxShowIcons", "Show Icons ( Do not display = 0 delay with scroll )", true, panel);
     CheckBoxOriginalFiles =
-        MakeCheck("CheckBoxOriginalFiles", "Result with Original Icons - Windows ( Slow )", false, panel);
+        MakeCheck("CheckBoxOriginalFiles", TextOf("vCap9610"), false, panel);
     layout->addWidget(CheckBoxGrid);
     layout->addWidget(CheckBoxShowIcons);
     layout->addWidget(CheckBoxOriginalFiles);
@@ -181,21 +188,19 @@ void TSetupMain::FormCreate() {
     ComboFont->setCurrentText(QString::fromStdString(state.Options.FontName));
 
     ComboLanguage->clear();
-    const std::vector<std::string> files = ListLanguageFiles(state.Folders.Lang);
-    if (files.empty()) {
-        ComboLanguage->addItem(QStringLiteral("Default"));
-        ComboLanguage->setCurrentIndex(0);
-    } else {
-        for (const std::string& name : files) ComboLanguage->addItem(QString::fromStdString(name));
-        ComboLanguage->setCurrentIndex(-1);
-    }
+    // The built-in English texts come first and are always offered, so that a user who chose
+    // another language can come back; the language files follow, sorted.
+    ComboLanguage->addItem(QString::fromUtf8(kEnglishItem));
+    for (const std::string& name : ListLanguageFiles(state.Folders.Lang))
+        ComboLanguage->addItem(QString::fromStdString(name));
+    ComboLanguage->setCurrentIndex(LanguageIndex(state.Options.LanguageName));
     ShowDatabaseFolder();
 }
 
 void TSetupMain::ShowSettings() {
     const AppOptions& options = m_state.Options;
     // A name that is not among the items selects nothing, as in a drop-down list.
-    ComboLanguage->setCurrentIndex(ComboLanguage->findText(QString::fromStdString(options.LanguageName)));
+    ComboLanguage->setCurrentIndex(LanguageIndex(options.LanguageName));
     ComboFont->setCurrentIndex(ComboFont->findText(QString::fromStdString(options.FontName)));
     ComboFontSize->setCurrentIndex(ComboFontSize->findText(QString::fromStdString(options.FontSizeText)));
     ShowDatabaseFolder();
@@ -205,8 +210,22 @@ void TSetupMain::ShowDatabaseFolder() {
     EditDBPath->setText(QString::fromStdString(m_state.Folders.Databases));
 }
 
+int TSetupMain::LanguageIndex(const std::string& languageName) const {
+    // The built-in texts are the language named "Default" in the settings.
+    if (languageName == kBuiltInLanguageName) return 0;
+    const int index = ComboLanguage->findText(QString::fromStdString(languageName));
+    return index > 0 ? index : -1;
+}
+
 void TSetupMain::ComboLanguageChange() {
     AppState& state = m_state;
+    if (ComboLanguage->currentIndex() == 0) {
+        // Every text back to English at once: a language file only replaces the texts it has.
+        state.Options.LanguageName = kBuiltInLanguageName;
+        ResetLang();
+        emit languageApplied();
+        return;
+    }
     const std::string name = ComboLanguage->currentText().toStdString();
     // The name is kept even when no such file exists ("Default"): the texts then stay.
     state.Options.LanguageName = name;
@@ -282,14 +301,14 @@ void TSetupMain::done(int result) {
 void TSetupMain::ApplyLanguage() {
     setWindowTitle(TextOf("vCap0040"));
     PanelTranslator->setText(TextOf("vCap0000"));
-    PanelTranslateUTF8->setText(TextOf("vCap2000"));
+    PanelTranslateUTF8->setText(QString::fromStdString(LanguageFolderNote(m_state.Folders.Lang)));
     LabelLanguage->setText(TextOf("vCap4150"));
     LabelSize->setText(TextOf("vCap4160"));
     LabelFont->setText(TextOf("vCap4170"));
     LabelDBPath->setText(TextOf("vCap6050"));
     CheckBoxGrid->setText(TextOf("vCap6030"));
     CheckBoxShowIcons->setText(TextOf("vCap6035"));
-    CheckBoxOriginalFiles->setText(TextOf("vCap6040"));
+    CheckBoxOriginalFiles->setText(TextOf("vCap9610"));
     BitBtnCheckVersion->setText(TextOf("vCap6130"));
 }
 

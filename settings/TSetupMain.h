@@ -7,6 +7,7 @@
 // and reused for every opening.
 
 #include <QDialog>
+#include <string>
 
 #include "settings/VersionCheck.h"
 
@@ -96,6 +97,9 @@ private:
     QWidget* BuildLanguageFontPanel();
     QWidget* BuildOptionsPanel();
     QWidget* BuildFolderPanel();
+    // The language box's item for a language name: 0 (English) for the built-in texts, -1
+    // for a name the box does not list.
+    int LanguageIndex(const std::string& languageName) const;
 
     AppState& m_state;
     TVersionMarlMain* m_version = nullptr;

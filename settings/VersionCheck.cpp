@@ -1,5 +1,6 @@
 #include "settings/VersionCheck.h"
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEventLoop>
 #include <QMessageBox>
@@ -59,7 +60,7 @@ QString WebSiteAddress() {
 VersionCheckPresenter DefaultVersionCheckPresenter(QWidget* parent) {
     VersionCheckPresenter presenter;
     presenter.ShowError = [parent](const QString& text) {
-        QMessageBox box(QMessageBox::Critical, QStringLiteral("Marlfind"), text, QMessageBox::Ok, parent);
+        QMessageBox box(QMessageBox::Critical, QCoreApplication::applicationName(), text, QMessageBox::Ok, parent);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     };

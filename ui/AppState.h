@@ -13,6 +13,9 @@ namespace marl {
 
 inline constexpr int kVersionNumber = 20234;
 inline constexpr const char* kMainCaption = "Marl for Linux - [ 2023.4 ]";
+// The one name the program shows for itself (tray, About box, message boxes, desktop entry),
+// the name its caption gives.
+inline constexpr const char* kProgramName = "Marl";
 inline constexpr const char* kSettingsFileName = "marl.ini";
 
 // Display choices owned by the main window and persisted in marl.ini.
@@ -22,7 +25,7 @@ struct AppOptions {
     std::string FontSizeText = "10";       // points
     bool ShowIcons = true;                 // file-type icons in the lists
     bool GridLines = true;                 // grid lines in the four lists
-    bool OriginalIcons = false;            // kept and stored; no further effect on this platform
+    bool OriginalIcons = false;            // result list icons from the desktop's icon theme
 };
 
 struct AppState {

@@ -33,9 +33,9 @@ QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown) return {};
     if (role == Qt::DecorationRole) {
         if (index.column() != 0) return {};
-        const int icon = IconIndex(index.row());
-        if (icon < 0) return {};
-        return ListIcon(icon);
+        const QIcon icon = RowIcon(index.row());
+        if (icon.isNull()) return {};
+        return icon;
     }
     if (role != Qt::DisplayRole) return {};
     const int column = index.column();
@@ -91,6 +91,8 @@ void ResultListModel::Append(ResultRecord row) {
 void ResultListModel::Flush() {
     const int total = static_cast<int>(m_list.Rows.size());
     if (total == m_shown) return;
+    if (m_themeIcons)
+        m_themeCache.Resolve(std::span<const ResultRecord>(m_list.Rows).subspan(static_cast<size_t>(m_shown)));
     beginInsertRows({}, m_shown, total - 1);
     m_shown = total;
     endInsertRows();
@@ -150,6 +152,23 @@ int ResultListModel::IconIndex(int row) const {
         return icon < kListIconCount ? icon : -1;
     }
     return m_iconSet ? TypeIconIndex(Row(row), IconTable::ResultList) : -1;
+}
+
+void ResultListModel::SetThemeIcons(bool on) {
+    on = on && m_variant == Variant::Results;
+    if (m_themeIcons == on) return;
+    m_themeIcons = on;
+    if (on) m_themeCache.Resolve(std::span<const ResultRecord>(m_list.Rows).first(static_cast<size_t>(m_shown)));
+    if (m_shown > 0) emit dataChanged(index(0, 0), index(m_shown - 1, 0), {Qt::DecorationRole});
+}
+
+QIcon ResultListModel::RowIcon(int row) const {
+    const int icon = IconIndex(row);
+    if (icon < 0) return {};
+    if (m_themeIcons) {
+        if (const QIcon* themed = m_themeCache.Find(Row(row))) return *themed;
+    }
+    return ListIcon(icon);
 }
 
 std::int64_t ResultListModel::SizeOfRows(const std::vector<std::pair<int, int>>& spans) const {

@@ -12,6 +12,7 @@
 
 #include "search/ResultRecord.h"
 #include "views/RowTableModel.h"
+#include "views/ThemeIcons.h"
 
 namespace marl {
 
@@ -62,11 +63,21 @@ public:
     bool IconHeaderShown() const { return m_iconHeader; }
     // The ListIconSet index a row shows, or -1 when it shows none.
     int IconIndex(int row) const;
+    // The result list shows the desktop icon theme's icons by the rows' MIME types where the
+    // theme has one (its own icon elsewhere). Rows are resolved when they reach the view, so
+    // painting reads only the cache. The tree browser's variant keeps its own icons.
+    void SetThemeIcons(bool on);
+    bool ThemeIconsOn() const { return m_themeIcons; }
+    // The icon column 0 of a row shows; a null icon when it shows none.
+    QIcon RowIcon(int row) const;
+    const ThemeIconCache& ThemeIcons() const { return m_themeCache; }
 
 private:
     Variant m_variant;
     bool m_iconSet = true;
     bool m_iconHeader = true;
+    bool m_themeIcons = false;
+    ThemeIconCache m_themeCache;
     ResultList m_list;
     int m_shown = 0;  // rows the view knows of; rows past it await Flush()
 };
