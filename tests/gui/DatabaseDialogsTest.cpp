@@ -208,7 +208,8 @@ TEST_F(DatabaseDialogsTest, NewDatabaseFollowsTheFieldRulesAndAppendsOneRow) {
     });
     Main().Index->BitBtnNewDB->click();
     ExpectFrameGone();
-    EXPECT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain"}));
+    // The offer to index the new database follows (accepted without a choice: not indexed).
+    EXPECT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain", "TIndexNowMain"}));
     EXPECT_EQ(script.Choosers.size(), 3u);
 
     ASSERT_EQ(Rows().size(), 2u);

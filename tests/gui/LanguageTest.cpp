@@ -174,9 +174,9 @@ TEST_F(LanguageTest, ApplyingALanguageKeepsWhatWasTypedAndTheCountsShown) {
     Main().show();
     SearchTab& search = *Main().Search;
 
-    // Boxes that still show their design texts take the language's texts.
+    // The query box's placeholder and the content box's design text take the language's texts.
     Pick("A.txt");
-    EXPECT_EQ(search.ComboTypeYourSearch->currentText(), "Suchbegriff eingeben");
+    EXPECT_EQ(search.ComboTypeYourSearch->lineEdit()->placeholderText(), "Suchbegriff eingeben");
     EXPECT_EQ(search.ComboTypeYourContent->currentText(), "Gesuchten Text eingeben");
 
     // The user types a query, searches, selects the hits and types a content text.

@@ -98,9 +98,10 @@ TEST_F(LivingTest, AnInstalledWindowKeepsTheUsersFilesInTheHomeAndReadsTheirLang
 
         // Each language once; the user's own file wins over the shipped one of the same name.
         QComboBox* languages = app.Windows().Setup->ComboLanguage;
-        ASSERT_EQ(languages->count(), 2);
-        EXPECT_EQ(languages->itemText(0), "Deutsch.txt");
-        EXPECT_EQ(languages->itemText(1), "Espanol.txt");
+        ASSERT_EQ(languages->count(), 3);
+        EXPECT_EQ(languages->itemText(0), "English");  // the built-in texts
+        EXPECT_EQ(languages->itemText(1), "Deutsch.txt");
+        EXPECT_EQ(languages->itemText(2), "Espanol.txt");
         test::Choose(languages, "Deutsch.txt");
         EXPECT_EQ(app.Main().PageControl1->tabText(0), "Meine Suche");
         test::Choose(languages, "Espanol.txt");

@@ -639,17 +639,19 @@ TEST_F(RunsTest, RefusedStartsChangeNothing) {
     ASSERT_EQ(Main().Search->ResultModel->rowCount(), 2);
     DialogRecorder dialogs;
 
-    // An empty query or no checked database: the button only resets.
+    // An empty query: the button only resets. No checked database: a notice says why nothing
+    // was searched.
     Search("  ");
     Main().Search->BitBtnNoneDBClick();
     Search("*");
     EXPECT_EQ(Main().Search->ResultModel->rowCount(), 2);
+    EXPECT_EQ(dialogs.Opened, (std::vector<std::string>{"TNothingSearchedMain"}));
     Main().Search->BitBtnAllDBClick();
     // A marker of another program: both runs refuse with the stop-index notice.
     WriteText(Databases() + "semaphore", "\n");
     Search("*");
     ClickIndex();
-    EXPECT_EQ(dialogs.Opened, (std::vector<std::string>{"TStopIndexMain", "TStopIndexMain"}));
+    EXPECT_EQ(dialogs.Opened, (std::vector<std::string>{"TNothingSearchedMain", "TStopIndexMain", "TStopIndexMain"}));
     EXPECT_EQ(Main().Search->ResultModel->rowCount(), 2);
     EXPECT_TRUE(MarkerExists());  // not ours to remove
     fs::remove(Databases() + "semaphore");
@@ -658,7 +660,7 @@ TEST_F(RunsTest, RefusedStartsChangeNothing) {
     const std::string lastUpdate = Rows()[0].LastUpdate;
     ClickIndex();
     EXPECT_EQ(Rows()[0].LastUpdate, lastUpdate);
-    EXPECT_EQ(dialogs.Opened.size(), 2u);
+    EXPECT_EQ(dialogs.Opened.size(), 3u);
     ExpectIndexAtRest();
     ExpectSearchAtRest();
 }

@@ -72,15 +72,15 @@ protected:
     std::unique_ptr<MarlApp> Start() { return std::make_unique<MarlApp>(Folder); }
 };
 
-TEST_F(SetupTest, LanguageBoxOffersDefaultOnlyWhenNoLanguageFileExists) {
+TEST_F(SetupTest, LanguageBoxOffersEnglishThenTheLanguageFiles) {
     struct Case {
         std::vector<std::string> Files;
         std::vector<std::string> Items;
         int Selected;
     };
     const Case cases[] = {
-        {{}, {"Default"}, 0},
-        {{"Espanol.txt", "Deutsch.txt", "notes.md", "folder.txt/inside"}, {"Deutsch.txt", "Espanol.txt"}, -1},
+        {{}, {"English"}, 0},
+        {{"Espanol.txt", "Deutsch.txt", "notes.md", "folder.txt/inside"}, {"English", "Deutsch.txt", "Espanol.txt"}, 0},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -199,6 +199,7 @@ TEST_F(StartupTest, SetupLinkRefusesDuringRunsAndOtherwiseStoresTheSettings) {
 TEST_F(StartupTest, MinimizingGoesToTheTrayAndTheTrayBringsTheWindowBackMaximized) {
     MarlApp app(Folder);
     TMarlMain& main = app.Main();
+    main.SystemTrayAvailable = [] { return true; };  // the offscreen platform has no tray
     main.show();
     QApplication::processEvents();
     main.showMinimized();

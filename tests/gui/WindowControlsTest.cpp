@@ -144,7 +144,8 @@ TEST_F(WindowControlsTest, SwitchesEnableTheirControls) {
     EXPECT_EQ(tab.ComboSize01->currentText(), "KB");
     EXPECT_EQ(tab.ComboBoxTypeSearch->currentText(), "Full");
     EXPECT_EQ(tab.ComboTypeYourSearch->count(), 12);
-    EXPECT_EQ(tab.ComboTypeYourSearch->currentText(), "Type Your Search");
+    EXPECT_EQ(tab.ComboTypeYourSearch->currentText(), "");
+    EXPECT_EQ(tab.ComboTypeYourSearch->lineEdit()->placeholderText(), "Type Your Search");
     EXPECT_TRUE(tab.JvRollOut1->IsCollapsed());
     EXPECT_TRUE(tab.JvRollOut2->IsCollapsed());
 }
