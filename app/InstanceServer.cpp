@@ -40,7 +40,9 @@ InstanceServer::~InstanceServer() {
 
 bool InstanceServer::Listen() {
     if (m_server->listen(m_name)) return true;
-    // Only a socket is taken for a stale one; anything else at the name is left alone.
+    // Qt replaces a leftover socket file itself when it sets the socket's access rights; where it
+    // does not, a leftover socket (never anything else at the name) is removed and listening
+    // tried again.
     if (m_server->serverError() != QAbstractSocket::AddressInUseError || !IsSocketFile(m_name)) return false;
     QLocalServer::removeServer(m_name);
     return m_server->listen(m_name);

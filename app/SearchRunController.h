@@ -42,7 +42,8 @@ private:
 
     TMarlMain& m_main;
     int m_runsOnStack = 0;  // runs started and not yet returned (a stopped one may still unwind)
-    NoticeDialog* m_nothingSearched = nullptr;  // made at the first need, owned by the window
+    // Made at the first need, owned by the window.
+    NoticeDialog* m_nothingSearched = nullptr;
 };
 
 }  // namespace marl

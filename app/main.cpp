@@ -10,8 +10,8 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "app/MarlApp.h"
 #include "app/InstanceServer.h"
+#include "app/MarlApp.h"
 #include "app/MarlApplication.h"
 #include "app/SingleInstance.h"
 #include "core/Format.h"

@@ -9,8 +9,8 @@
 #include <unistd.h>
 
 #include <QCheckBox>
-#include <QDeadlineTimer>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,10 +264,20 @@ TEST_F(DesktopTest, ASearchThatCouldSearchNothingSaysWhy) {
     const Case cases[] = {
         {"no database", [] {}, {UiText("vCap9602")}},
         {"none indexed",
-         [this] { WriteText(Folder + "databases/Databases.ini", CatalogueText({{"Docs", "0", true}})); },
+         [this] {
+             WriteText(Folder + "databases/Databases.ini", CatalogueText({{"Docs", "0", true}}));
+         },
          {UiText("vCap9603")}},
-        {"none ticked", [this] { WriteIndexedDatabase({{"a.txt", 'a'}}, false); }, {UiText("vCap9604")}},
-        {"one ticked", [this] { WriteIndexedDatabase({{"a.txt", 'a'}}, true); }, {}},
+        {"none ticked",
+         [this] {
+             WriteIndexedDatabase({{"a.txt", 'a'}}, false);
+         },
+         {UiText("vCap9604")}},
+        {"one ticked",
+         [this] {
+             WriteIndexedDatabase({{"a.txt", 'a'}}, true);
+         },
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
@@ -331,8 +341,7 @@ TEST_F(DesktopTest, ADatabaseJustCreatedIsOfferedForIndexing) {
     };
     const Case cases[] = {
         {"Yes clicked", [](QMessageBox& box) { Click(box.button(QMessageBox::Yes)); }, true},
-        {"Enter on the default button",
-         [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
+        {"Enter on the default button", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Return); }, true},
         {"Escape", [](QMessageBox& box) { QTest::keyClick(&box, Qt::Key_Escape); }, false},
     };
     for (const Case& c : cases) {
