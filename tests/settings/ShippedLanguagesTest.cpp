@@ -78,6 +78,9 @@ TEST_F(ShippedLanguagesTest, EveryFileCoversEveryKeyOnce) {
                 EXPECT_EQ(text.back(), ' ') << key;
             }
         }
+        // The language note names the folder where its "%1" stands.
+        EXPECT_EQ(LanguageFolderNote({"/opt/x/lang/"}).find("%1"), std::string::npos);
+        EXPECT_NE(LanguageFolderNote({"/opt/x/lang/"}).find("\"/opt/x/lang\""), std::string::npos);
         ResetLang();
     }
 }
