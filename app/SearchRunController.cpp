@@ -211,7 +211,8 @@ void SearchRunController::ShowNothingSearched(const char* textKey) {
         m_nothingSearched->PanelStop->setWordWrap(true);
         m_nothingSearched->PanelStop->setMinimumWidth(420);
     }
-    // Read at each showing, so the notice speaks the language in use.
+    // Read at each showing, so the notice speaks the language and has the font in use.
+    m_nothingSearched->setFont(m_main.font());
     m_nothingSearched->setWindowTitle(Text(UiText("vCap9601")));
     m_nothingSearched->PanelStop->setText(Text(UiText(textKey)));
     m_nothingSearched->BitBtnOk->setText(Text(UiText("vCap4140")));

@@ -49,6 +49,7 @@ bool AskToIndexNow(QWidget* parent) {
     QMessageBox box(QMessageBox::Question, TextOf("vCap9605"), TextOf("vCap9606"), QMessageBox::Yes | QMessageBox::No,
                     parent);
     box.setObjectName("TIndexNowMain");
+    box.setFont(parent->font());
     box.setTextFormat(Qt::PlainText);
     QAbstractButton* yes = box.button(QMessageBox::Yes);
     yes->setText(TextOf("vCap4120"));
