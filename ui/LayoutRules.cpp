@@ -54,6 +54,25 @@ std::vector<Span> AllNoneInvertLayout(int stripWidth) {
     return spans;
 }
 
+std::vector<int> StretchColumnWidths(const std::vector<int>& base, const std::vector<bool>& stretch, int available) {
+    std::vector<int> widths = base;
+    int used = 0;
+    int stretching = 0;
+    for (size_t c = 0; c < base.size(); ++c) {
+        used += base[c];
+        if (c < stretch.size() && stretch[c] && base[c] > 0) ++stretching;
+    }
+    const int spare = available - used;
+    if (spare <= 0 || stretching == 0) return widths;
+    int remainder = spare % stretching;
+    for (size_t c = 0; c < base.size(); ++c) {
+        if (c >= stretch.size() || !stretch[c] || base[c] <= 0) continue;
+        widths[c] += spare / stretching + (remainder > 0 ? 1 : 0);
+        if (remainder > 0) --remainder;
+    }
+    return widths;
+}
+
 int ClampSearchPaneWidth(int requested) {
     return std::clamp(requested, kSearchPaneMinWidth, kSearchPaneMaxWidth);
 }
