@@ -211,7 +211,8 @@ QWidget* SearchTab::BuildOptionsPane() {
         {100, -1, -1, false, true, true},
     });
     VSTSearchDB->SetSorter([this](int column, bool ascending) { SearchDbModel->Sort(column, ascending); });
-    VSTSearchDB->SetStretchColumns({2});
+    // The pane is narrow: the names give way rather than the list scrolling sideways.
+    VSTSearchDB->SetStretchColumns({2}, true);
     VSTSearchDB->SetCellTexts(1, [] {
         return StatusTextsOf({StatusCode::Queued, StatusCode::Searching, StatusCode::Stopped, StatusCode::Finish});
     });

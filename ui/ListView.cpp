@@ -74,7 +74,8 @@ void ListView::SetColumns(const std::vector<ColumnSpec>& columns) {
     FitColumns();
 }
 
-void ListView::SetStretchColumns(const std::vector<int>& columns) {
+void ListView::SetStretchColumns(const std::vector<int>& columns, bool shrink) {
+    m_shrink = shrink;
     for (int c : columns)
         if (c >= 0 && c < static_cast<int>(m_stretch.size())) m_stretch[static_cast<size_t>(c)] = true;
     ApplyWidths();
@@ -131,7 +132,10 @@ void ListView::ApplyWidths() {
         base[static_cast<size_t>(c)] = BaseWidth(c);
         stretch[static_cast<size_t>(c)] = m_stretch[static_cast<size_t>(c)] && m_userWidths.count(c) == 0;
     }
-    const std::vector<int> widths = StretchColumnWidths(base, stretch, viewport()->width());
+    std::vector<int> floor;
+    if (m_shrink)
+        for (int c = 0; c < count; ++c) floor.push_back(Limited(c, m_fitted[static_cast<size_t>(c)]));
+    const std::vector<int> widths = StretchColumnWidths(base, stretch, viewport()->width(), floor);
     m_applying = true;
     for (int c = 0; c < count; ++c) {
         const int width = widths[static_cast<size_t>(c)];

@@ -49,8 +49,10 @@ public:
     // A header click as the user makes it (left button) on logical column `column`.
     void ClickHeader(int column);
 
-    // Columns that share the width the other columns leave free in the view.
-    void SetStretchColumns(const std::vector<int>& columns);
+    // Columns that share the width the other columns leave free in the view. With `shrink` they
+    // also give up width (down to what their header needs) to a view too narrow for every
+    // column, so a narrow list never scrolls sideways for them.
+    void SetStretchColumns(const std::vector<int>& columns, bool shrink = false);
     // Texts the cells of `column` may show (e.g. the status texts): the column is made wide
     // enough for the widest, as for its header. Asked again whenever the columns are fitted.
     void SetCellTexts(int column, std::function<QStringList()> texts);
@@ -90,6 +92,7 @@ private:
     bool m_restoring = false;
     bool m_applying = false;  // the list itself is resizing sections
     std::vector<bool> m_stretch;
+    bool m_shrink = false;
     std::vector<int> m_fitted;                   // what header and cell texts need
     std::map<int, int> m_userWidths;             // widths the user (or the settings) gave
     std::map<int, std::function<QStringList()>> m_cellTexts;

@@ -218,6 +218,8 @@ TEST_F(LayoutTest, HeadersAndStatusTextsAreWholeInEveryShippedLanguage) {
                 EXPECT_LE(metrics.horizontalAdvance(title), HeaderTextRoom(list, c)) << title.toStdString();
             }
         }
+        // The database list of the narrow search pane never scrolls sideways: its names give way.
+        EXPECT_EQ(ShownWidth(Main().Search->VSTSearchDB), Main().Search->VSTSearchDB->viewport()->width());
         using namespace StatusCode;
         const std::pair<ListView*, QStringList> statusColumns[] = {
             {Main().Index->VSTIndexDB, StatusTextsOf({Queued, PathNotFound, Completed, Working, ScheduledCompleted})},

@@ -110,6 +110,12 @@ TEST(LayoutRules, StretchingColumnsShareTheSpareWidthOnly) {
         {"no stretching column: the band stays", {50, 50}, {false, false}, 300, {50, 50}},
     };
     for (const Case& c : cases) EXPECT_EQ(StretchColumnWidths(c.base, c.stretch, c.available), c.expected) << c.what;
+
+    // With floors the stretching columns also give up width to a narrow view, evenly, down to
+    // their floors; the others never shrink.
+    const std::vector<bool> nameAndFolder{false, true, true};
+    EXPECT_EQ(StretchColumnWidths({75, 150, 150}, nameAndFolder, 335, {0, 60, 60}), (std::vector<int>{75, 130, 130}));
+    EXPECT_EQ(StretchColumnWidths({75, 150, 150}, nameAndFolder, 100, {0, 60, 80}), (std::vector<int>{75, 60, 80}));
 }
 
 TEST(BusyRule, MarkerAndIndexRunRefuseBeforeASearch) {
