@@ -112,8 +112,8 @@ QWidget* IndexTab::BuildDatabasePane() {
     VSTIndexDB->SetStretchColumns({3, 4});  // "Database" and "Included Folder"
     VSTIndexDB->SetCellTexts(2, [] {
         using namespace StatusCode;
-        return StatusTextsOf({Queued, DifferentDisk, PathNotFound, ScheduledCompleted, Completed, Working,
-                              ScheduledWorking, Damaged});
+        return StatusTextsOf(
+            {Queued, DifferentDisk, PathNotFound, ScheduledCompleted, Completed, Working, ScheduledWorking, Damaged});
     });
     layout->addWidget(VSTIndexDB, 1);
 

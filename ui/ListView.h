@@ -93,8 +93,8 @@ private:
     bool m_applying = false;  // the list itself is resizing sections
     std::vector<bool> m_stretch;
     bool m_shrink = false;
-    std::vector<int> m_fitted;                   // what header and cell texts need
-    std::map<int, int> m_userWidths;             // widths the user (or the settings) gave
+    std::vector<int> m_fitted;        // what header and cell texts need
+    std::map<int, int> m_userWidths;  // widths the user (or the settings) gave
     std::map<int, std::function<QStringList()>> m_cellTexts;
 };
 

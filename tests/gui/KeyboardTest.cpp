@@ -39,8 +39,8 @@
 #include "settings/TSetupMain.h"
 #include "settings/TVersionMarlMain.h"
 #include "ui/ListView.h"
-#include "ui/Widgets.h"
 #include "ui/Notices.h"
+#include "ui/Widgets.h"
 #include "views/ResultListModel.h"
 #include "views/TChangePathMain.h"
 #include "views/TOpen10Main.h"
@@ -223,12 +223,14 @@ TEST_F(KeyboardTest, EnterConfirmsAndEscapeCancelsEveryDialog) {
              Press(&d, Qt::Key_Tab);
          }},
         {"Import", viaButton(index.BitBtnImportDB, w.ImportDB), kStillOpen},
-        {"Setup", [this] {
+        {"Setup",
+         [this] {
              QTest::mouseClick(Main().StaticTextSetup, Qt::LeftButton);
              return static_cast<QDialog*>(Windows().Setup);
          },
          QDialog::Accepted},
-        {"About", [this] {
+        {"About",
+         [this] {
              QTest::mouseClick(Main().StaticTextAbout, Qt::LeftButton);
              return static_cast<QDialog*>(Windows().About);
          },
@@ -297,7 +299,8 @@ TEST_F(KeyboardTest, TabLeavesEveryList) {
         Main().PageControl1->setCurrentWidget(c.tab);
         QApplication::processEvents();
         ASSERT_GT(c.list->model()->rowCount(), 0);
-        const QRect cell = c.list->visualRect(c.list->model()->index(0, std::min(1, c.list->model()->columnCount() - 1)));
+        const QRect cell =
+            c.list->visualRect(c.list->model()->index(0, std::min(1, c.list->model()->columnCount() - 1)));
         QModelIndex current;
         for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab}) {
             QTest::mouseClick(c.list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
@@ -388,7 +391,8 @@ QChar Mnemonic(const QString& text) {
 TEST_F(KeyboardTest, EveryButtonHasAnAcceleratorOfItsOwnInEveryLanguage) {
     fs::create_directories(Folder + "lang");
     for (const auto& entry : fs::directory_iterator(MARL_BIN_DIR "/lang"))
-        if (entry.path().extension() == ".txt") fs::copy_file(entry.path(), Folder + "lang/" + entry.path().filename().string());
+        if (entry.path().extension() == ".txt")
+            fs::copy_file(entry.path(), Folder + "lang/" + entry.path().filename().string());
     WriteText(Folder + "lang/English.txt", "; the built-in English texts\n");
     Start();
     const QRegularExpression mnemonicLike(QStringLiteral("&[^\\s&]"));

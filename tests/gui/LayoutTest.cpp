@@ -46,7 +46,8 @@ int ShownWidth(const ListView* list) {
 
 std::vector<int> Widths(const ListView* list) {
     std::vector<int> widths;
-    for (int c = 0; c < list->horizontalHeader()->count(); ++c) widths.push_back(list->horizontalHeader()->sectionSize(c));
+    for (int c = 0; c < list->horizontalHeader()->count(); ++c)
+        widths.push_back(list->horizontalHeader()->sectionSize(c));
     return widths;
 }
 
@@ -208,8 +209,8 @@ TEST_F(LayoutTest, HeadersAndStatusTextsAreWholeInEveryShippedLanguage) {
         SCOPED_TRACE(language);
         Choose(language);
         QApplication::processEvents();
-        for (ListView* list : {Results(), Main().Search->VSTSearchDB, Main().Index->VSTIndexDB, Main().Index->VSTreeView,
-                               exportList}) {
+        for (ListView* list :
+             {Results(), Main().Search->VSTSearchDB, Main().Index->VSTIndexDB, Main().Index->VSTreeView, exportList}) {
             SCOPED_TRACE(list->objectName().toStdString());
             const QFontMetrics metrics = list->horizontalHeader()->fontMetrics();
             for (int c = 0; c < list->model()->columnCount(); ++c) {
