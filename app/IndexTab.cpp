@@ -69,12 +69,12 @@ QWidget* IndexTab::BuildButtonStrip() {
     auto* layout = new QHBoxLayout(PanelButtonIndex);
     layout->setContentsMargins(4, 5, 4, 5);
     layout->setSpacing(4);
-    BitBtnNewDB = MakeButton("BitBtnNewDB", "New", PanelButtonIndex);
-    BitBtnEditDB = MakeButton("BitBtnEditDB", "Edit", PanelButtonIndex);
-    BitBtnDeleteDB = MakeButton("BitBtnDeleteDB", "Delete", PanelButtonIndex);
-    BitBtnExportDB = MakeButton("BitBtnExportDB", "Export", PanelButtonIndex);
-    BitBtnImportDB = MakeButton("BitBtnImportDB", "Import", PanelButtonIndex);
-    BitBtnIndexDB = MakeButton("BitBtnIndexDB", "Index", PanelButtonIndex);
+    BitBtnNewDB = MakeButton("BitBtnNewDB", "&New", PanelButtonIndex);
+    BitBtnEditDB = MakeButton("BitBtnEditDB", "&Edit", PanelButtonIndex);
+    BitBtnDeleteDB = MakeButton("BitBtnDeleteDB", "&Delete", PanelButtonIndex);
+    BitBtnExportDB = MakeButton("BitBtnExportDB", "E&xport", PanelButtonIndex);
+    BitBtnImportDB = MakeButton("BitBtnImportDB", "I&mport", PanelButtonIndex);
+    BitBtnIndexDB = MakeButton("BitBtnIndexDB", "&Index", PanelButtonIndex);
     BitBtnIndexDB->setMinimumWidth(110);
     layout->addWidget(BitBtnNewDB);
     layout->addWidget(BitBtnEditDB);
@@ -109,6 +109,12 @@ QWidget* IndexTab::BuildDatabasePane() {
     VSTIndexDB->SetColumns(columns);
     VSTIndexDB->SetSortState(2, true);
     VSTIndexDB->SetSorter([this](int column, bool ascending) { IndexModel->Sort(column, ascending); });
+    VSTIndexDB->SetStretchColumns({3, 4});  // "Database" and "Included Folder"
+    VSTIndexDB->SetCellTexts(2, [] {
+        using namespace StatusCode;
+        return StatusTextsOf(
+            {Queued, DifferentDisk, PathNotFound, ScheduledCompleted, Completed, Working, ScheduledWorking, Damaged});
+    });
     layout->addWidget(VSTIndexDB, 1);
 
     PanelStatusIndex = new RulePanel(PanelIndexDB);
@@ -166,7 +172,8 @@ QWidget* IndexTab::BuildTreePane() {
     PanelTitleTree->setFrameStyle(QFrame::StyledPanel | QFrame::Raised);
     auto* titleLayout = new QHBoxLayout(PanelTitleTree);
     titleLayout->setContentsMargins(4, 0, 6, 0);
-    CheckBoxTreeView = new QCheckBox("On", PanelTitleTree);
+    // The caption names the state the switch is in ("Off" until it is switched on).
+    CheckBoxTreeView = new QCheckBox("Off", PanelTitleTree);
     CheckBoxTreeView->setObjectName("CheckBoxTreeView");
     PanelDBTree = new ClickLabel("Database Tree", PanelTitleTree);
     PanelDBTree->setObjectName("PanelDBTree");
@@ -185,6 +192,7 @@ QWidget* IndexTab::BuildTreePane() {
     TreeViewDB->setEditTriggers(QAbstractItemView::NoEditTriggers);
     TreeViewDB->setSelectionBehavior(QAbstractItemView::SelectRows);
     TreeViewDB->setFrameStyle(QFrame::NoFrame);
+    TreeViewDB->setTabKeyNavigation(false);
     folderLayout->addWidget(TreeViewDB, 1);
     SplitterTreeView->addWidget(PanelFolderTreeView);
 
@@ -207,6 +215,7 @@ QWidget* IndexTab::BuildTreePane() {
     });
     VSTreeView->SetSortState(1, true);
     VSTreeView->SetSorter([this](int column, bool ascending) { TreeFilesModel->Sort(column, ascending); });
+    VSTreeView->SetStretchColumns({1, 2});  // "Name" and "Folder"
     SplitterTreeView->addWidget(VSTreeView);
     SplitterTreeView->setStretchFactor(1, 1);
 
@@ -260,8 +269,7 @@ void IndexTab::ApplyLanguage() {
     PanelFileDB->setText(TextOf("vCap1210"));
     PanelTimeDB->setText(TextOf("vCap1220"));
     PanelDatabaseDB->setText(TextOf("vCap1230"));
-    // The switch shows the "On" text whatever its state, until it is next switched.
-    CheckBoxTreeView->setText(TextOf("vCap1300"));
+    CheckBoxTreeView->setText(TextOf(CheckBoxTreeView->isChecked() ? "vCap1300" : "vCap1305"));
     PanelDBTree->setText(TextOf("vCap1310"));
     emit IndexModel->headerDataChanged(Qt::Horizontal, 0, IndexModel->columnCount() - 1);
     emit TreeFilesModel->headerDataChanged(Qt::Horizontal, 0, TreeFilesModel->columnCount() - 1);

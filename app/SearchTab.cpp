@@ -180,7 +180,7 @@ QWidget* SearchTab::BuildOptionsPane() {
     buttonPanel->setFixedHeight(60);
     auto* buttonLayout = new QHBoxLayout(buttonPanel);
     buttonLayout->setContentsMargins(4, 6, 4, 6);
-    BitBtnSearch = MakeButton("BitBtnSearch", "Search", buttonPanel);
+    BitBtnSearch = MakeButton("BitBtnSearch", "&Search", buttonPanel);
     BitBtnSearch->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     QFont bigger = BitBtnSearch->font();
     bigger.setBold(true);
@@ -213,6 +213,11 @@ QWidget* SearchTab::BuildOptionsPane() {
         {100, -1, -1, false, true, true},
     });
     VSTSearchDB->SetSorter([this](int column, bool ascending) { SearchDbModel->Sort(column, ascending); });
+    // The pane is narrow: the names give way rather than the list scrolling sideways.
+    VSTSearchDB->SetStretchColumns({2}, true);
+    VSTSearchDB->SetCellTexts(1, [] {
+        return StatusTextsOf({StatusCode::Queued, StatusCode::Searching, StatusCode::Stopped, StatusCode::Finish});
+    });
     VSTSearchDB->setMinimumHeight(24 + 3 * 21 + 4);
     layout->addWidget(VSTSearchDB, 1);
 
@@ -298,9 +303,9 @@ QWidget* SearchTab::BuildDatabaseStrip() {
     PanelSelectSButtonDB = new RulePanel(PanelSearch);
     PanelSelectSButtonDB->setObjectName("PanelSelectSButtonDB");
     PanelSelectSButtonDB->setFixedHeight(32);
-    BitBtnAllDB = MakeButton("BitBtnAllDB", "All", PanelSelectSButtonDB);
-    BitBtnNoneDB = MakeButton("BitBtnNoneDB", "None", PanelSelectSButtonDB);
-    BitBtnInverDB = MakeButton("BitBtnInverDB", "Invert", PanelSelectSButtonDB);
+    BitBtnAllDB = MakeButton("BitBtnAllDB", "&All", PanelSelectSButtonDB);
+    BitBtnNoneDB = MakeButton("BitBtnNoneDB", "N&one", PanelSelectSButtonDB);
+    BitBtnInverDB = MakeButton("BitBtnInverDB", "In&vert", PanelSelectSButtonDB);
     PanelSelectSButtonDB->SetRule([this](QSize size) {
         const std::vector<Span> spans = AllNoneInvertLayout(size.width());
         QPushButton* buttons[] = {BitBtnAllDB, BitBtnNoneDB, BitBtnInverDB};
@@ -338,6 +343,7 @@ QWidget* SearchTab::BuildResultPane() {
         {0, 0, 1000, false, false, true},
     });
     VSTSelectFilesINFO->SetSortState(ResultField::Name, true);
+    VSTSelectFilesINFO->SetStretchColumns({ResultField::Name, ResultField::Folder});
     VSTSelectFilesINFO->SetSorter([this](int column, bool ascending) { ResultModel->Sort(column, ascending); });
     layout->addWidget(VSTSelectFilesINFO, 1);
 

@@ -127,7 +127,7 @@ TAboutMain::TAboutMain(QWidget* parent) : QDialog(parent) {
     layout->addWidget(ScrollText, 1);
 
     auto* buttons = new QHBoxLayout;
-    BitBtnOk = new QPushButton("Ok", this);
+    BitBtnOk = new QPushButton("&Ok", this);
     BitBtnOk->setObjectName("BitBtnOk");
     BitBtnOk->setDefault(true);
     buttons->addStretch(1);

@@ -167,6 +167,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     InstallRuns();
     InstallViews();
     InstallDatabaseButtons();
+    InstallShortcuts();
     FormCreate();
     TimerScheduled->start();
 }

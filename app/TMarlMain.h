@@ -179,6 +179,7 @@ private:
     void InstallRuns();
     void InstallViews();
     void InstallDatabaseButtons();
+    void InstallShortcuts();
     // Opens a catalogue dialog in its frame; true when it changed the catalogue (then written).
     bool RunCatalogueDialog(QDialog& dialog, bool writeWhenDirty);
     void AdoptCatalogue(std::vector<DatabaseEntry> merged);

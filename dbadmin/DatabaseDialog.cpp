@@ -75,6 +75,7 @@ QPlainTextEdit* MakeMemo(const QString& name, QWidget* parent) {
     memo->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     memo->setFixedSize(kMemoWidth, kMemoHeight);
+    memo->setTabChangesFocus(true);  // a folder list never holds a tab; Tab goes on to the next control
     return memo;
 }
 
@@ -198,6 +199,7 @@ QFrame* DatabaseDialog::BuildButtonPanel() {
     row->setSpacing(8);
     BitBtnCancel = MakeButton("BitBtnCancel", ButtonImage::Cancel, PanelButtons);
     BitBtnOk = MakeButton("BitBtnOk", ButtonImage::Ok, PanelButtons);
+    BitBtnOk->setDefault(true);  // Enter confirms (a memo keeps its Enter for a new line)
     row->addStretch(1);
     row->addWidget(BitBtnCancel);
     row->addWidget(BitBtnOk);

@@ -46,6 +46,7 @@ TDeleteDBMain::TDeleteDBMain(AppState& state, QWidget* parent) : QDialog(parent)
         b->setMinimumSize(75, 30);
         b->setAutoDefault(false);
     }
+    BitBtnOk->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnCancel);
     buttons->addWidget(BitBtnOk);

@@ -69,6 +69,7 @@ TExportDBMain::TExportDBMain(AppState& state, QWidget* parent) : IdleGuardedDial
         b->setMinimumSize(90, 30);
         b->setAutoDefault(false);
     }
+    BitBtnOk->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnCancel);
     buttons->addWidget(BitBtnOk);

@@ -46,6 +46,7 @@ TImporDBMain::TImporDBMain(AppState& state, QWidget* parent) : IdleGuardedDialog
         b->setMinimumSize(90, 30);
         b->setAutoDefault(false);
     }
+    BitBtnSelectDB->setDefault(true);
     buttons->addStretch(1);
     buttons->addWidget(BitBtnClose);
     buttons->addWidget(BitBtnSelectDB);

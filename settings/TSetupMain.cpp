@@ -96,7 +96,16 @@ TSetupMain::TSetupMain(AppState& state, QWidget* parent) : QDialog(parent), m_st
     BitBtnCheckVersion->setObjectName("BitBtnCheckVersion");
     BitBtnCheckVersion->setMinimumHeight(32);
     SetButtonIcon(BitBtnCheckVersion, ButtonImage::CheckVersion);
+    // Enter never starts a network request: it closes the dialog, as Escape does.
+    BitBtnCheckVersion->setAutoDefault(false);
     layout->addWidget(BitBtnCheckVersion);
+
+    BitBtnClose = new QPushButton(TextOf("vCap4480"), this);
+    BitBtnClose->setObjectName("BitBtnClose");
+    BitBtnClose->setMinimumSize(90, 30);
+    BitBtnClose->setDefault(true);
+    layout->addWidget(BitBtnClose, 0, Qt::AlignRight);
+    connect(BitBtnClose, &QPushButton::clicked, this, &QDialog::accept);
 
     // Fixed size that follows the chosen font and the texts of the current language, so no
     // translated text is ever clipped.
@@ -310,6 +319,7 @@ void TSetupMain::ApplyLanguage() {
     CheckBoxShowIcons->setText(TextOf("vCap6035"));
     CheckBoxOriginalFiles->setText(TextOf("vCap9610"));
     BitBtnCheckVersion->setText(TextOf("vCap6130"));
+    BitBtnClose->setText(TextOf("vCap4480"));
 }
 
 }  // namespace marl

@@ -73,6 +73,8 @@ public:
     QLabel* PanelTranslator;
     QLabel* PanelTranslateUTF8;
     QPushButton* BitBtnCheckVersion;
+    // Closes the dialog (every choice has taken effect already); the default button.
+    QPushButton* BitBtnClose;
 
 public slots:
     // Every way of closing (Escape, the title bar, a test's answer) ends here.

@@ -5,8 +5,10 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
+#include "settings/QtText.h"
 #include "settings/UiText.h"
 #include "settings/VersionCheck.h"
 
@@ -35,9 +37,15 @@ TVersionMarlMain::TVersionMarlMain(QWidget* parent) : QDialog(parent) {
     LabelWebMarl->setFont(linkFont);
     LabelWebMarl->installEventFilter(this);
 
+    BitBtnOk = new QPushButton(TextOf("vCap4140"), this);
+    BitBtnOk->setObjectName(QStringLiteral("BitBtnOk"));
+    BitBtnOk->setDefault(true);
+    connect(BitBtnOk, &QPushButton::clicked, this, &QDialog::accept);
+
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(PanelNewVersion, 1);
     layout->addWidget(LabelWebMarl);
+    layout->addWidget(BitBtnOk, 0, Qt::AlignHCenter);
     // Fixed size that still follows the font size chosen in the setup dialog.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
@@ -54,6 +62,7 @@ void TVersionMarlMain::LabelWebMarlClick() {
 
 void TVersionMarlMain::ApplyLanguage() {
     PanelNewVersion->setText(QString::fromStdString(UiText("vCap6070")));
+    BitBtnOk->setText(TextOf("vCap4140"));
 }
 
 void TVersionMarlMain::showEvent(QShowEvent* event) {

@@ -7,6 +7,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 namespace marl {
 
@@ -29,6 +30,8 @@ public:
 
     QLabel* PanelNewVersion = nullptr;
     QLabel* LabelWebMarl = nullptr;
+    // Closes the dialog; the default button, so Enter closes it as Escape does.
+    QPushButton* BitBtnOk = nullptr;
 
 protected:
     void showEvent(QShowEvent* event) override;

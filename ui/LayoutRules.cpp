@@ -54,6 +54,52 @@ std::vector<Span> AllNoneInvertLayout(int stripWidth) {
     return spans;
 }
 
+namespace {
+
+// Takes `deficit` pixels from the stretching columns, evenly, none below its floor.
+void ShrinkToFloor(std::vector<int>& widths, const std::vector<bool>& stretch, const std::vector<int>& floor,
+                   int deficit) {
+    auto room = [&](size_t c) {
+        const bool shrinks = c < stretch.size() && stretch[c] && c < floor.size() && widths[c] > 0;
+        return shrinks ? std::max(widths[c] - floor[c], 0) : 0;
+    };
+    while (deficit > 0) {
+        int shrinking = 0;
+        for (size_t c = 0; c < widths.size(); ++c)
+            if (room(c) > 0) ++shrinking;
+        if (shrinking == 0) return;
+        const int share = std::max(deficit / shrinking, 1);
+        for (size_t c = 0; c < widths.size() && deficit > 0; ++c) {
+            const int take = std::min({share, room(c), deficit});
+            widths[c] -= take;
+            deficit -= take;
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<int> StretchColumnWidths(const std::vector<int>& base, const std::vector<bool>& stretch, int available,
+                                     const std::vector<int>& floor) {
+    std::vector<int> widths = base;
+    int used = 0;
+    int stretching = 0;
+    for (size_t c = 0; c < base.size(); ++c) {
+        used += base[c];
+        if (c < stretch.size() && stretch[c] && base[c] > 0) ++stretching;
+    }
+    const int spare = available - used;
+    if (spare < 0 && !floor.empty()) ShrinkToFloor(widths, stretch, floor, -spare);
+    if (spare <= 0 || stretching == 0) return widths;
+    int remainder = spare % stretching;
+    for (size_t c = 0; c < base.size(); ++c) {
+        if (c >= stretch.size() || !stretch[c] || base[c] <= 0) continue;
+        widths[c] += spare / stretching + (remainder > 0 ? 1 : 0);
+        if (remainder > 0) --remainder;
+    }
+    return widths;
+}
+
 int ClampSearchPaneWidth(int requested) {
     return std::clamp(requested, kSearchPaneMinWidth, kSearchPaneMaxWidth);
 }

@@ -42,6 +42,15 @@ inline constexpr int kSearchPaneMinWidth = 336;
 inline constexpr int kSearchPaneMaxWidth = 450;
 int ClampSearchPaneWidth(int requested);
 
+// Widths of a list's columns filling a view `available` pixels wide. `base` holds each
+// column's own width (0 for a hidden column); the columns flagged in `stretch` share what the
+// others leave free, evenly, the leftmost ones taking one pixel more while the division leaves
+// a remainder. No column gets less than its base width, so a narrow view scrolls, unless
+// `floor` is given: then the stretching columns also give up width to a view narrower than the
+// bases, evenly, each down to its floor width at most.
+std::vector<int> StretchColumnWidths(const std::vector<int>& base, const std::vector<bool>& stretch, int available,
+                                     const std::vector<int>& floor = {});
+
 // Sort state of a list header: a left click on a new column sorts it ascending, a click on
 // the current sort column flips the direction.
 struct HeaderSort {

@@ -19,7 +19,7 @@ TOpen10Main::TOpen10Main(QWidget* parent) : NoticeDialog("TOpen10Main", QString(
 void TOpen10Main::ApplyLanguage() {
     setWindowTitle(QStringLiteral("Open more than 10 Items ?"));
     PanelStop->setText(QStringLiteral("No More than 10 Items can be Opened !"));
-    BitBtnOk->setText(QStringLiteral("Ok"));
+    BitBtnOk->setText(QStringLiteral("&Ok"));
 }
 
 void TOpen10Main::BitBtnOkClick() {

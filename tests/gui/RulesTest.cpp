@@ -95,6 +95,29 @@ TEST(LayoutRules, ArrangeColumnsPlacesWishesAndKeepsTheRestInOrder) {
     for (const Case& c : cases) EXPECT_EQ(ArrangeColumns(c.current, c.wanted, {0}), c.expected) << c.what;
 }
 
+TEST(LayoutRules, StretchingColumnsShareTheSpareWidthOnly) {
+    struct Case {
+        const char* what;
+        std::vector<int> base;
+        std::vector<bool> stretch;
+        int available;
+        std::vector<int> expected;
+    } cases[] = {
+        {"spare split evenly", {75, 150, 150, 100}, {false, true, true, false}, 575, {75, 200, 200, 100}},
+        {"odd pixel to the left one", {10, 20, 20}, {false, true, true}, 51, {10, 21, 20}},
+        {"narrow view: nothing shrinks", {75, 150, 150}, {false, true, true}, 200, {75, 150, 150}},
+        {"hidden column neither counts nor stretches", {50, 0, 50}, {false, true, true}, 200, {50, 0, 150}},
+        {"no stretching column: the band stays", {50, 50}, {false, false}, 300, {50, 50}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StretchColumnWidths(c.base, c.stretch, c.available), c.expected) << c.what;
+
+    // With floors the stretching columns also give up width to a narrow view, evenly, down to
+    // their floors; the others never shrink.
+    const std::vector<bool> nameAndFolder{false, true, true};
+    EXPECT_EQ(StretchColumnWidths({75, 150, 150}, nameAndFolder, 335, {0, 60, 60}), (std::vector<int>{75, 130, 130}));
+    EXPECT_EQ(StretchColumnWidths({75, 150, 150}, nameAndFolder, 100, {0, 60, 80}), (std::vector<int>{75, 60, 80}));
+}
+
 TEST(BusyRule, MarkerAndIndexRunRefuseBeforeASearch) {
     EXPECT_EQ(CheckBusy(false, false, false), BusyVerdict::Proceed);
     EXPECT_EQ(CheckBusy(true, false, false), BusyVerdict::StopIndex);

@@ -187,7 +187,7 @@ protected:
         EXPECT_TRUE(AppRunState().WriterIdle);
         EXPECT_EQ(AppRunState().CurrentRealName, "");
         EXPECT_FALSE(MarkerExists());
-        EXPECT_EQ(Str(tab.BitBtnIndexDB->text()), "Index");
+        EXPECT_EQ(Str(tab.BitBtnIndexDB->text()), "&Index");
         EXPECT_FALSE(Main().TimerIndex->isActive());
         EXPECT_TRUE(Main().TimerScheduled->isActive());
         EXPECT_FALSE(Main().StatusHelp->ProgressBarIndex->IsActive());
@@ -197,7 +197,7 @@ protected:
     void ExpectSearchAtRest() {
         SearchTab& tab = *Main().Search;
         EXPECT_FALSE(AppRunState().SearchingActive);
-        EXPECT_EQ(Str(tab.BitBtnSearch->text()), "Search");
+        EXPECT_EQ(Str(tab.BitBtnSearch->text()), "&Search");
         EXPECT_FALSE(Main().StatusHelp->ProgressBarSearch->IsActive());
         EXPECT_EQ(Str(tab.PanelProgressFiles->text()), " Progress: ");
     }

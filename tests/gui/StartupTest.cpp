@@ -170,7 +170,7 @@ TEST_F(StartupTest, SettingsSwitchesRunTheirHandlersOnlyOnChange) {
     EXPECT_FALSE(main.Search->VSTSearchDB->showGrid());
     EXPECT_FALSE(main.Index->VSTIndexDB->showGrid());
     EXPECT_FALSE(main.Index->VSTreeView->showGrid());
-    EXPECT_EQ(main.Index->CheckBoxTreeView->text(), "On");  // unchanged switch: design caption stays
+    EXPECT_EQ(main.Index->CheckBoxTreeView->text(), "Off");  // unchanged switch: its caption names its state
     EXPECT_EQ(main.height(), 450);                          // the later line wins
     EXPECT_EQ(main.Search->SearchPaneWidth(), 450);         // the pane never grows past 450
 }
