@@ -221,7 +221,7 @@ TEST_F(DesktopTest, EnglishIsOfferedAndBringsBackEveryEnglishTextAfterGerman) {
     ASSERT_EQ(modals.Opened, std::vector<std::string>{"TSetupMain"});
     EXPECT_EQ(tabs, (std::vector<QString>{"Suche", "Search"}));
     for (const std::string& key : AllTextKeys()) EXPECT_EQ(UiText(key), EnglishText(key)) << key;
-    EXPECT_EQ(Main().Search->BitBtnSearch->text(), "Search");
+    EXPECT_EQ(Main().Search->BitBtnSearch->text(), "&Search");
     EXPECT_EQ(Main().Search->PanelFoundFiles->text(), " Found: ");
     EXPECT_EQ(box->currentText(), "English");
     // The choice is stored as the built-in language, which the next start keeps.
@@ -291,7 +291,7 @@ TEST_F(DesktopTest, ASearchThatCouldSearchNothingSaysWhy) {
         EXPECT_EQ(notices.Opened, std::vector<std::string>(c.Texts.size(), "TNothingSearchedMain"));
         EXPECT_EQ(notices.Texts, c.Texts);
         EXPECT_EQ(Main().Search->ResultModel->rowCount(), c.Texts.empty() ? 1 : 0);
-        EXPECT_EQ(Main().Search->BitBtnSearch->text(), "Search");
+        EXPECT_EQ(Main().Search->BitBtnSearch->text(), "&Search");
         m_app.reset();
     }
 }

@@ -331,12 +331,15 @@ TEST_F(KeyboardTest, ShortcutsOfTheMainWindow) {
 
     // Ctrl+F from the other tab: the query box has the focus and its whole text is selected, so
     // typing replaces it.
-    Main().PageControl1->setCurrentWidget(Main().Index);
+    QTest::mouseClick(search.ComboTypeYourSearch->lineEdit(), Qt::LeftButton);
+    Type(&Main(), "draft");
+    Press(&Main(), Qt::Key_Tab, Qt::ControlModifier);  // to the "Index Menu" tab
+    ASSERT_EQ(Main().PageControl1->currentWidget(), Main().Index);
     ClickCell(index.VSTIndexDB, 0, 3);
     Press(&Main(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_EQ(Main().PageControl1->currentWidget(), Main().Search);
     EXPECT_TRUE(search.ComboTypeYourSearch->lineEdit()->hasFocus());
-    EXPECT_EQ(search.ComboTypeYourSearch->lineEdit()->selectedText(), "Type Your Search");
+    EXPECT_EQ(search.ComboTypeYourSearch->lineEdit()->selectedText(), "draft");
     Type(&Main(), "report");
 
     // F5 runs the search for what the box holds, again after the query changed.
@@ -443,6 +446,10 @@ TEST_F(KeyboardTest, KeyboardOnlyWalk) {
     Press(&Main(), Qt::Key_Tab, Qt::ControlModifier);  // to the "Index Menu" tab
     ASSERT_EQ(Main().PageControl1->currentWidget(), Main().Index);
     script.Answer([&](QDialog& d) {
+        if (d.objectName() == "TIndexNowMain") {
+            Press(&d, Qt::Key_Return);  // "index it now?" - Yes
+            return;
+        }
         Type(&d, "Walk");
         Press(&d, Qt::Key_Tab);
         Type(&d, QString::fromStdString(files));
@@ -450,9 +457,12 @@ TEST_F(KeyboardTest, KeyboardOnlyWalk) {
         Press(&d, Qt::Key_Return);
     });
     Press(&Main(), Qt::Key_N, Qt::AltModifier);
-    ASSERT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain"}));
+    ASSERT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain", "TIndexNowMain"}));
     ASSERT_EQ(Main().Index->IndexModel->rowCount(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !AppRunState().IndexingActive; }));
+    ASSERT_NE(Main().Index->IndexModel->Rows()[0].TotalItems, "0");
 
+    // Indexing again through the button's accelerator.
     Press(&Main(), Qt::Key_I, Qt::AltModifier);  // "&Index"
     ASSERT_TRUE(QTest::qWaitFor([] { return !AppRunState().IndexingActive; }));
     ASSERT_NE(Main().Index->IndexModel->Rows()[0].TotalItems, "0");
@@ -476,7 +486,8 @@ TEST_F(KeyboardTest, KeyboardOnlyWalk) {
     Press(&Main(), Qt::Key_Q, Qt::ControlModifier);
     EXPECT_FALSE(Main().isVisible());
     EXPECT_TRUE(fs::exists(Folder + "marl.ini"));
-    EXPECT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain"}));  // no notice or error on the way
+    // no notice or error on the way
+    EXPECT_EQ(script.Opened, (std::vector<std::string>{"TNewDBMain", "TIndexNowMain"}));
 }
 
 }  // namespace
