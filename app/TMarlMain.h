@@ -21,6 +21,7 @@ struct AppState;
 struct DatabaseEntry;
 struct IniSettings;
 class ClickLabel;
+class DiskStates;
 class HelpBar;
 class HelpTab;
 class IndexRunController;
@@ -157,6 +158,8 @@ public:
     // The result list's open actions and the Index tab's tree browser.
     ResultOpenActions* ResultActions = nullptr;
     TreeBrowser* TreeBrowse = nullptr;
+    // The disks of the databases: states, watcher, opening where a disk is now.
+    DiskStates* Disks = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

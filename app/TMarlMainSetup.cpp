@@ -5,6 +5,7 @@
 #include <QTabWidget>
 
 #include "ui/AppState.h"
+#include "app/DiskStates.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
@@ -83,6 +84,7 @@ void TMarlMain::ApplyLanguageToAll() {
     ApplyLanguage();
     Search->ApplyLanguage();
     if (ResultActions) ResultActions->ApplyLanguage();
+    if (Disks) Disks->ApplyLanguage();
     // The tab writes the tree switch caption last: the "On" text whatever the switch's state.
     if (TreeBrowse) TreeBrowse->ApplyLanguage();
     Index->ApplyLanguage();

@@ -1,6 +1,7 @@
 #include "cli/CliDisks.h"
 
 #include "core/CatalogueStore.h"
+#include "indexer/DiskRecords.h"
 
 namespace marl::cli {
 
@@ -33,16 +34,8 @@ std::string StateColumn(const DatabaseDisks& disks) {
 
 void RecordDisks(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows, bool fresh,
                  const std::optional<bool>& indexOnConnect) {
-    const DiskSnapshot now = ReadDiskSnapshot();
     CatalogueStore store(dbFolder);
-    store.TransactSettings([&](DatabaseSettingsMap& settings) {
-        for (const DatabaseEntry& row : rows) {
-            DatabaseSettings& entry = settings[row.RealName];
-            static const std::vector<FolderDiskRecord> kNone;
-            entry.Folders = SeenFolderDisks(IncludedFolders(row.Include), fresh ? kNone : entry.Folders, now);
-            if (indexOnConnect) entry.IndexOnConnect = *indexOnConnect;
-        }
-    });
+    RecordDatabaseDisks(store, rows, ReadDiskSnapshot(), fresh, indexOnConnect);
 }
 
 }  // namespace marl::cli
