@@ -156,7 +156,6 @@ DiskStates::DiskStates(TMarlMain& main) : QObject(&main), m_main(main) {
         // Without /proc the states stay as first seen; everything else works as before.
     }
     Evaluate();
-    for (const auto& [realName, disks] : m_states) m_lastStates[realName] = disks.State;
 }
 
 DiskStates::~DiskStates() {
@@ -196,9 +195,10 @@ void DiskStates::HookLists() {
     }
     // A catalogue change (rows read, added, edited, deleted) may change the states.
     DatabaseListModel* rows = index.IndexModel;
-    connect(rows, &QAbstractItemModel::modelReset, this, &DiskStates::EvaluateSoon);
-    connect(rows, &QAbstractItemModel::rowsInserted, this, &DiskStates::EvaluateSoon);
-    connect(rows, &QAbstractItemModel::rowsRemoved, this, &DiskStates::EvaluateSoon);
+    connect(rows, &QAbstractItemModel::modelReset, this, &DiskStates::Evaluate);
+    connect(rows, &QAbstractItemModel::rowsInserted, this, &DiskStates::Evaluate);
+    connect(rows, &QAbstractItemModel::rowsRemoved, this, &DiskStates::Evaluate);
+    // Texts change many times a second during an index run: those evaluations are merged.
     connect(rows, &QAbstractItemModel::dataChanged, this, &DiskStates::EvaluateSoon);
     connect(this, &DiskStates::statesChanged, this, [this] {
         m_main.Index->VSTIndexDB->viewport()->update();
@@ -303,6 +303,9 @@ void DiskStates::Evaluate() {
             EvaluateRow(row, setting == m_settings.end() ? nullptr : &setting->second, m_snapshot, FolderExistsNow);
     }
     m_states = std::move(states);
+    // A database seen for the first time sets its starting point: only a later change to
+    // "connected" counts as its disk being connected.
+    for (const auto& [realName, disks] : m_states) m_lastStates.emplace(realName, disks.State);
     emit statesChanged();
 }
 
@@ -326,8 +329,12 @@ void DiskStates::TakeSnapshot(DiskSnapshot snapshot) {
     Evaluate();
     DiskStateMap now;
     for (const auto& [realName, disks] : m_states) now[realName] = disks.State;
-    for (const std::string& realName : NewlyConnected(m_lastStates, now, m_settings))
+    for (const std::string& realName : NewlyConnected(m_lastStates, now, m_settings)) {
+        // Mounted elsewhere, its recorded folders are not the disk: it is indexed when it
+        // comes back to its place.
+        if (!m_states.at(realName).InPlace()) continue;
         if (std::find(m_queue.begin(), m_queue.end(), realName) == m_queue.end()) m_queue.push_back(realName);
+    }
     m_lastStates = std::move(now);
     RunHandler(&m_main, [this] { RunQueue(); });
 }

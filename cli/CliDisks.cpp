@@ -16,10 +16,11 @@ std::map<std::string, DatabaseDisks> EvaluateDisks(const std::string& dbFolder, 
     return states;
 }
 
-std::set<std::string> ReachableDatabases(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows) {
+std::set<std::string> ReachableDatabases(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows,
+                                         bool inPlace) {
     std::set<std::string> names;
     for (const auto& [realName, disks] : EvaluateDisks(dbFolder, rows))
-        if (disks.Reachable()) names.insert(realName);
+        if (inPlace ? disks.InPlace() : disks.Reachable()) names.insert(realName);
     return names;
 }
 

@@ -16,8 +16,10 @@ namespace marl::cli {
 // RealName → the disks of that database now (one look at the system's disks for all).
 std::map<std::string, DatabaseDisks> EvaluateDisks(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows);
 
-// The RealNames of the databases whose folders can be read now (see DatabaseDisks::Reachable).
-std::set<std::string> ReachableDatabases(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows);
+// The RealNames of the databases whose folders can be read now (see DatabaseDisks::Reachable),
+// or, with `inPlace`, read at their recorded places (see DatabaseDisks::InPlace).
+std::set<std::string> ReachableDatabases(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows,
+                                         bool inPlace = false);
 
 // The "State" column of `list`: "connected", "partly: <absent disks>", "not connected: <disks>",
 // "unknown" (with ", folders missing" when some included folder is not there).

@@ -180,11 +180,12 @@ int RunIndexCommand(const CliContext& context, const std::vector<std::string>& a
         }
         state.ScheduledRun = true;
     } else if (parsed.Connected) {
-        const std::set<std::string> reachable = ReachableDatabases(context.DatabasesFolder, rows);
+        // A disk mounted elsewhere now is left out: its recorded folders are not on it.
+        const std::set<std::string> reachable = ReachableDatabases(context.DatabasesFolder, rows, true);
         for (const DatabaseEntry& row : rows)
             if (reachable.count(row.RealName) != 0) taken.insert(&row);
         if (taken.empty()) {
-            PrintError("no database has its disks connected");
+            PrintError("no database has its disks connected where they were indexed");
             return kExitNothing;
         }
         filter = [&taken](const DatabaseEntry& row) { return taken.count(&row) != 0; };

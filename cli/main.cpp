@@ -44,7 +44,7 @@ constexpr Command kCommands[] = {
     {"index", RunIndexCommand,
      "index [TITLE-or-REALNAME...] | index --scheduled | index --connected\n"
      "                          indexes the named databases, else the checked ones, the due ones,\n"
-     "                          or every one whose disks are connected now"},
+     "                          or every one whose disks are connected now where they were indexed"},
     {"search", RunSearchCommand,
      "search [--mode full|classic|fuzzy|sensitive] [--db TITLE-or-REALNAME...] [--from YYYY-MM-DD]\n"
      "       [--to YYYY-MM-DD] [--min-size N[B|KB|MB|GB|TB]] [--max-size N[...]] [--content TEXT\n"

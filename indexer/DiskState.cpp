@@ -100,6 +100,12 @@ bool DatabaseDisks::Reachable() const {
            std::all_of(Folders.begin(), Folders.end(), [](const FolderState& f) { return f.Present; });
 }
 
+bool DatabaseDisks::InPlace() const {
+    return Reachable() && std::all_of(Folders.begin(), Folders.end(), [](const FolderState& f) {
+               return f.Recorded.Uuid.empty() || f.Current == f.Folder;
+           });
+}
+
 std::vector<std::string> DatabaseDisks::DiskNames(bool absentOnly) const {
     std::vector<std::string> names;
     for (const FolderState& folder : Folders) {

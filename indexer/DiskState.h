@@ -42,6 +42,9 @@ struct DatabaseDisks {
 
     // Its folders can be read now: Connected, or Unknown with every folder there.
     bool Reachable() const;
+    // Reachable, and every disk mounted where it was when recorded, so that an index run over
+    // the recorded folders reads the disk (and not an empty mount point it left behind).
+    bool InPlace() const;
     // "LABEL (UUID)" of each recorded disk once, in folder order (only the absent ones when
     // `absentOnly`); a disk without a known label is named by its UUID alone.
     std::vector<std::string> DiskNames(bool absentOnly = false) const;

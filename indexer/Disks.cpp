@@ -80,7 +80,9 @@ std::vector<BlockDevice> ParseBlkidExport(std::string_view text) {
 
 // Asks blkid for the UUIDs lsblk could not give of the mounted devices.
 void FillFromBlkid(std::vector<BlockDevice>& devices, const std::vector<MountEntry>& mounts) {
-    std::vector<std::string> args{"blkid", "-o", "export"};
+    // Without its cache: a loop device used again for another image would keep its old name
+    // for a moment there.
+    std::vector<std::string> args{"blkid", "-c", "/dev/null", "-o", "export"};
     for (const BlockDevice& device : devices) {
         if (!device.Uuid.empty()) continue;
         for (const MountEntry& mount : mounts) {
@@ -90,7 +92,7 @@ void FillFromBlkid(std::vector<BlockDevice>& devices, const std::vector<MountEnt
             }
         }
     }
-    if (args.size() == 3) return;
+    if (args.size() == 5) return;
     std::string output;
     // Outside root's PATH blkid sits in the system folders.
     for (const char* program : {"blkid", "/sbin/blkid", "/usr/sbin/blkid"}) {

@@ -80,9 +80,13 @@ TEST_F(DiskCommandsTest, ListIndexAndSearchFollowTheDisk) {
     ProcessResult reindexed = Cli({"index", "--connected"});
     EXPECT_EQ(reindexed.Out.find(stick), std::string::npos) << reindexed.Out;
 
-    // Back at another place, it is the same disk.
+    // Back at another place, it is the same disk; but its recorded folder is now the empty
+    // mount point it left behind, which is not indexed over the disk's index.
     ASSERT_TRUE(disk.Mount(tmp / "elsewhere/MARLCLI"));
     EXPECT_EQ(StateOf(stick), "connected");
+    ProcessResult elsewhere = Cli({"index", "--connected"});
+    EXPECT_EQ(elsewhere.Out.find(stick), std::string::npos) << elsewhere.Out;
+    EXPECT_EQ(Cli({"search", "--count", "--db", "Stick", "report"}).Out, "1\n");
 }
 
 TEST_F(DiskCommandsTest, EditSetsIndexOnConnectAndTheTitle) {
@@ -127,7 +131,7 @@ TEST_F(DiskCommandsTest, AFolderOnADiskNeverSeenHereIsNotConnected) {
     EXPECT_EQ(StateOf(row.RealName), "not connected: TRAVEL (feed-0001)");
     ProcessResult r = Cli({"index", "--connected"});
     EXPECT_EQ(r.ExitCode, 1);
-    EXPECT_NE(r.Err.find("no database has its disks connected"), std::string::npos) << r.Err;
+    EXPECT_NE(r.Err.find("no database has its disks connected where they were indexed"), std::string::npos) << r.Err;
 }
 
 }  // namespace
