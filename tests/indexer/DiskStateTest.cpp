@@ -132,6 +132,23 @@ TEST(DiskState, StatesOfDatabases) {
     }
 }
 
+TEST(DiskState, OnlyADiskInItsRecordedPlaceIsIndexedThere) {
+    const std::vector<std::string> folders{"/media/alice/BACKUP/docs", "/mnt/share"};
+    auto evaluate = [&](const std::string& mounts) {
+        const DiskSnapshot now = Snapshot(mounts);
+        return EvaluateDatabase(folders, DisksFromId(folders, "<1A2B-3C4D><null>", now), now,
+                                [](const std::string&) { return true; });
+    };
+    const DatabaseDisks inPlace = evaluate(std::string(kRoot) + kBackupA);
+    EXPECT_TRUE(inPlace.Reachable());
+    EXPECT_TRUE(inPlace.InPlace());
+    // Elsewhere it can be searched and opened, but its recorded folder is not on it.
+    const DatabaseDisks elsewhere = evaluate(std::string(kRoot) + kBackupAElsewhere);
+    EXPECT_TRUE(elsewhere.Reachable());
+    EXPECT_FALSE(elsewhere.InPlace());
+    EXPECT_FALSE(evaluate(kRoot).InPlace());
+}
+
 TEST(DiskState, UnknownDatabasesAreReachableWhenTheirFoldersExist) {
     const DiskSnapshot now = Snapshot(kRoot);
     const std::vector<std::string> folders{"/mnt/share/docs", "/mnt/share/music"};
