@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTest>
 #include <chrono>
@@ -35,6 +36,7 @@
 #include "indexer/DiskRecords.h"
 #include "indexer/LoopDisk.h"
 #include "ui/ListView.h"
+#include "ui/Widgets.h"
 #include "ui/Notices.h"
 #include "views/ResultListModel.h"
 #include "views/TreeBrowser.h"
@@ -224,6 +226,18 @@ TEST_F(DisksGuiTest, ADiskComesGoesAndComesBackElsewhere) {
     ASSERT_TRUE(RunUntil([&] { return !Opened().empty(); }));
     EXPECT_EQ(Opened(), std::vector<std::string>{"1|" + elsewhere + "/holiday.jpg"});
     EXPECT_EQ(dialogs.Opened.size(), 1u) << "no second connect notice";
+
+    // Content search reads the file where the disk is now (the recorded place is empty).
+    SearchTab& tab = *Main().Search;
+    QTest::mouseClick(tab.JvRollOut2->HeaderButton(), Qt::LeftButton);
+    QTest::mouseClick(tab.CheckText, Qt::LeftButton, {}, QPoint(6, tab.CheckText->height() / 2));
+    ASSERT_TRUE(tab.ComboTypeYourContent->isEnabled());
+    QTest::mouseClick(tab.ComboTypeYourContent->lineEdit(), Qt::LeftButton);
+    QTest::keyClick(tab.ComboTypeYourContent, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(tab.ComboTypeYourContent, "jpeg");
+    SearchFor("holiday");
+    EXPECT_EQ(results.rowCount(), 1);
+    QTest::mouseClick(tab.CheckText, Qt::LeftButton, {}, QPoint(6, tab.CheckText->height() / 2));
 
     // The tree browser's file list opens its entries at the disk's place now too.
     fs::remove_all(Records());
