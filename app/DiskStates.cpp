@@ -294,18 +294,30 @@ void DiskStates::EvaluateSoon() {
     });
 }
 
-void DiskStates::Evaluate() {
-    ReloadSettings();
+std::map<std::string, DatabaseDisks> DiskStates::EvaluateAll() const {
     std::map<std::string, DatabaseDisks> states;
     for (const DatabaseEntry& row : m_main.Index->IndexModel->Rows()) {
         auto setting = m_settings.find(row.RealName);
         states[row.RealName] =
             EvaluateRow(row, setting == m_settings.end() ? nullptr : &setting->second, m_snapshot, FolderExistsNow);
     }
-    m_states = std::move(states);
+    return states;
+}
+
+void DiskStates::Evaluate() {
+    ReloadSettings();
+    m_states = EvaluateAll();
     // A database seen for the first time sets its starting point: only a later change to
     // "connected" counts as its disk being connected.
     for (const auto& [realName, disks] : m_states) m_lastStates.emplace(realName, disks.State);
+    if (!m_seenAtStart && !m_states.empty()) {
+        // Databases made before their disks were recorded (or by older programs) get their
+        // records from the folders that are there now, and the records decide the start.
+        m_seenAtStart = true;
+        RunHandler(&m_main, [this] { RecordSeenDisks(); });
+        m_states = EvaluateAll();
+        for (const auto& [realName, disks] : m_states) m_lastStates[realName] = disks.State;
+    }
     emit statesChanged();
 }
 

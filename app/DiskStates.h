@@ -63,6 +63,7 @@ private:
     void EvaluateSoon();
     void ReloadSettings();
     void RecordSeenDisks();
+    std::map<std::string, DatabaseDisks> EvaluateAll() const;
     void HookLists();
     void HookOpening();
     void OpenTreeEntry(const QModelIndex& cell);
@@ -75,6 +76,7 @@ private:
     DiskStateMap m_lastStates;                      // as of the last snapshot
     std::vector<std::string> m_queue;
     bool m_evaluatePending = false;
+    bool m_seenAtStart = false;  // the folders were looked at once with rows in the list
     std::unique_ptr<MountWatcher> m_watcher;
 };
 
