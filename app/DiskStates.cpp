@@ -2,7 +2,6 @@
 
 #include <QBoxLayout>
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QIcon>
 #include <QLabel>
 #include <QPainter>
@@ -314,7 +313,7 @@ void DiskStates::Evaluate() {
         // Databases made before their disks were recorded (or by older programs) get their
         // records from the folders that are there now, and the records decide the start.
         m_seenAtStart = true;
-        RunHandler(&m_main, [this] { RecordSeenDisks(); });
+        RecordSeenDisks();
         m_states = EvaluateAll();
         for (const auto& [realName, disks] : m_states) m_lastStates[realName] = disks.State;
     }
@@ -322,6 +321,15 @@ void DiskStates::Evaluate() {
 }
 
 void DiskStates::RecordSeenDisks() {
+    // Learnt in passing, not asked for: a databases folder that cannot be written (read-only,
+    // damaged catalogue) keeps the records it has, without a message at every mount.
+    try {
+        RecordChangedDisks();
+    } catch (const Error&) {
+    }
+}
+
+void DiskStates::RecordChangedDisks() {
     std::vector<DatabaseEntry> changed;
     for (const DatabaseEntry& row : m_main.Index->IndexModel->Rows()) {
         auto setting = m_settings.find(row.RealName);
@@ -337,7 +345,7 @@ void DiskStates::RecordSeenDisks() {
 void DiskStates::TakeSnapshot(DiskSnapshot snapshot) {
     m_snapshot = std::move(snapshot);
     ReloadSettings();
-    RunHandler(&m_main, [this] { RecordSeenDisks(); });
+    RecordSeenDisks();
     Evaluate();
     DiskStateMap now;
     for (const auto& [realName, disks] : m_states) now[realName] = disks.State;

@@ -63,6 +63,7 @@ private:
     void EvaluateSoon();
     void ReloadSettings();
     void RecordSeenDisks();
+    void RecordChangedDisks();
     std::map<std::string, DatabaseDisks> EvaluateAll() const;
     void HookLists();
     void HookOpening();
