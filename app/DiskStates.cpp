@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "app/HelpBar.h"
 #include "app/IndexRunController.h"
 #include "app/IndexTab.h"
 #include "app/SearchDbListModel.h"
@@ -136,6 +137,7 @@ DiskStates::DiskStates(TMarlMain& main) : QObject(&main), m_main(main) {
     }
     ConnectDiskNotice = new NoticeDialog("TConnectDiskMain", QString(), QString(), &main);
     ConnectDiskNotice->SetTextKeys("vCap9750", "vCap9760");
+    main.StatusHelp->Bind(CheckConnectedOnly, "vHlp9750");
     ApplyLanguage();
 
     m_snapshot = ReadDiskSnapshot();
@@ -163,7 +165,6 @@ DiskStates::~DiskStates() {
 
 void DiskStates::ApplyLanguage() {
     CheckConnectedOnly->setText(QString::fromStdString(UiText("vCap9820")));
-    CheckConnectedOnly->setToolTip(QString::fromStdString(HelpText("vHlp9750")));
     ConnectDiskNotice->ApplyLanguage();
 }
 
