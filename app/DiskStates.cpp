@@ -210,7 +210,8 @@ void DiskStates::HookLists() {
 
 void DiskStates::HookOpening() {
     if (m_main.ResultActions)
-        m_main.ResultActions->SetRowPlace([this](const ResultRecord& row, bool folder) { return PlaceOfHit(row, folder); });
+        m_main.ResultActions->SetRowPlace(
+            [this](const ResultRecord& row, bool folder) { return PlaceOfHit(row, folder); });
     m_main.SearchRuns->LeaveOut = [this](const std::string& realName) {
         if (!CheckConnectedOnly->isChecked()) return false;
         const DatabaseDisks* disks = Of(realName);
@@ -268,8 +269,7 @@ std::optional<std::string> DiskStates::PlaceOfHit(const ResultRecord& row, bool 
     const PathLookup lookup = LocatePath(*disks, recorded, [](const std::string& p) { return FileExists(p); });
     if (lookup.Result != PathLookup::Kind::DiskAbsent) return lookup.Path;
     const std::string disk = lookup.Label.empty() ? lookup.Uuid : lookup.Label + " (" + lookup.Uuid + ")";
-    ConnectDiskNotice->PanelStop->setText(
-        QString::fromStdString(ReplaceAll(UiText("vCap9760"), "%1", disk)));
+    ConnectDiskNotice->PanelStop->setText(QString::fromStdString(ReplaceAll(UiText("vCap9760"), "%1", disk)));
     OpenModal(*ConnectDiskNotice);
     return std::nullopt;
 }

@@ -51,7 +51,7 @@ public:
 
     void ApplyLanguage();
 
-    QCheckBox* CheckConnectedOnly;   // beside "All", "None", "Invert"
+    QCheckBox* CheckConnectedOnly;    // beside "All", "None", "Invert"
     NoticeDialog* ConnectDiskNotice;  // "Connect the disk <label> (<UUID>)"
 
 signals:

@@ -5,13 +5,15 @@
 
 namespace marl::cli {
 
-std::map<std::string, DatabaseDisks> EvaluateDisks(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows) {
+std::map<std::string, DatabaseDisks> EvaluateDisks(const std::string& dbFolder,
+                                                   const std::vector<DatabaseEntry>& rows) {
     const DatabaseSettingsMap settings = ReadDatabaseSettings(dbFolder);
     const DiskSnapshot now = ReadDiskSnapshot();
     std::map<std::string, DatabaseDisks> states;
     for (const DatabaseEntry& row : rows) {
         auto found = settings.find(row.RealName);
-        states[row.RealName] = EvaluateRow(row, found == settings.end() ? nullptr : &found->second, now, FolderExistsNow);
+        states[row.RealName] =
+            EvaluateRow(row, found == settings.end() ? nullptr : &found->second, now, FolderExistsNow);
     }
     return states;
 }

@@ -46,9 +46,9 @@ DatabaseSettingsMap ParseDatabaseSettings(std::string_view text) {
         if (fields[1] == "IndexOnConnect" && fields.size() == 3) {
             entry.IndexOnConnect = fields[2] == "1";
         } else if (fields[1] == "Folder" && fields.size() == 7) {
-            entry.Folders.push_back({std::string(fields[2]),
-                                     {std::string(fields[3]), std::string(fields[4]), std::string(fields[5]),
-                                      std::string(fields[6])}});
+            entry.Folders.push_back(
+                {std::string(fields[2]),
+                 {std::string(fields[3]), std::string(fields[4]), std::string(fields[5]), std::string(fields[6])}});
         } else {
             entry.OtherLines.push_back(line);
         }

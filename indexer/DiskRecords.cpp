@@ -5,7 +5,8 @@
 namespace marl {
 
 DatabaseSettingsMap RecordDatabaseDisks(CatalogueStore& store, const std::vector<DatabaseEntry>& rows,
-                                        const DiskSnapshot& now, bool fresh, const std::optional<bool>& indexOnConnect) {
+                                        const DiskSnapshot& now, bool fresh,
+                                        const std::optional<bool>& indexOnConnect) {
     return store.TransactSettings([&](DatabaseSettingsMap& settings) {
         for (const DatabaseEntry& row : rows) {
             DatabaseSettings& entry = settings[row.RealName];

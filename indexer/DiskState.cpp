@@ -35,7 +35,8 @@ std::string MediaMountPoint(std::string_view folder) {
     const std::size_t userEnd = rest.find('/');
     if (userEnd == std::string_view::npos || userEnd + 1 >= rest.size()) return {};
     const std::size_t labelEnd = rest.find('/', userEnd + 1);
-    return WithoutTrailingSlash(folder.substr(0, kMediaPrefix.size() + (labelEnd == std::string_view::npos ? rest.size() : labelEnd)));
+    return WithoutTrailingSlash(
+        folder.substr(0, kMediaPrefix.size() + (labelEnd == std::string_view::npos ? rest.size() : labelEnd)));
 }
 
 // The path of `folder` inside its file system, from where the record says it was mounted.
@@ -138,9 +139,9 @@ std::vector<FolderDisk> DisksFromId(const std::vector<std::string>& folders, std
         if (i < groups.size() && !NoIdentity(groups[i])) {
             disk.Uuid = groups[i];
             const Disk* known = now.ByUuid(disk.Uuid);
-            const bool isRoot = known && std::any_of(known->Mounts.begin(), known->Mounts.end(), [](const MountEntry& m) {
-                                    return m.MountPoint == "/" && m.Root == "/";
-                                });
+            const bool isRoot =
+                known && std::any_of(known->Mounts.begin(), known->Mounts.end(),
+                                     [](const MountEntry& m) { return m.MountPoint == "/" && m.Root == "/"; });
             disk.MountPoint = MediaMountPoint(folder);
             if (!disk.MountPoint.empty()) {
                 disk.Label = disk.MountPoint.substr(disk.MountPoint.rfind('/') + 1);
@@ -188,10 +189,14 @@ DatabaseDisks EvaluateDatabase(const std::vector<std::string>& folders, const st
         if (state.Present) ++present;
         result.Folders.push_back(std::move(state));
     }
-    if (identified == 0) result.State = DiskState::Unknown;
-    else if (present == result.Folders.size()) result.State = DiskState::Connected;
-    else if (present == 0) result.State = DiskState::NotConnected;
-    else result.State = DiskState::Partly;
+    if (identified == 0)
+        result.State = DiskState::Unknown;
+    else if (present == result.Folders.size())
+        result.State = DiskState::Connected;
+    else if (present == 0)
+        result.State = DiskState::NotConnected;
+    else
+        result.State = DiskState::Partly;
     return result;
 }
 
@@ -258,8 +263,10 @@ std::vector<FolderDiskRecord> SeenFolderDisks(const std::vector<std::string>& fo
         // A folder on another disk than its record says is most likely the empty mount point a
         // removed disk left behind: the record stays until the folder lists are edited.
         const bool keep = before && !before->Disk.Uuid.empty() && (!seen || seen->Uuid != before->Disk.Uuid);
-        if (keep) records.push_back(*before);
-        else if (seen) records.push_back({folder, std::move(*seen)});
+        if (keep)
+            records.push_back(*before);
+        else if (seen)
+            records.push_back({folder, std::move(*seen)});
     }
     return records;
 }

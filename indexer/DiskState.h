@@ -30,8 +30,8 @@ enum class DiskState {
 const char* DiskStateName(DiskState state);
 
 struct FolderState {
-    std::string Folder;   // the included folder, without a trailing "/"
-    FolderDisk Recorded;  // Recorded.Uuid empty: the folder has no known disk
+    std::string Folder;    // the included folder, without a trailing "/"
+    FolderDisk Recorded;   // Recorded.Uuid empty: the folder has no known disk
     bool Present = false;  // its disk is mounted (no known disk: the folder exists)
     std::string Current;   // where the folder is now, when Present
 };

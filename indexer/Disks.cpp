@@ -69,10 +69,14 @@ std::vector<BlockDevice> ParseBlkidExport(std::string_view text) {
             value += line[i];
         }
         const std::string_view key = std::string_view(line).substr(0, eq);
-        if (key == "DEVNAME") current.Path = value;
-        else if (key == "UUID") current.Uuid = value;
-        else if (key == "LABEL") current.Label = value;
-        else if (key == "TYPE") current.FsType = value;
+        if (key == "DEVNAME")
+            current.Path = value;
+        else if (key == "UUID")
+            current.Uuid = value;
+        else if (key == "LABEL")
+            current.Label = value;
+        else if (key == "TYPE")
+            current.FsType = value;
     }
     flush();
     return devices;
@@ -155,11 +159,16 @@ std::vector<BlockDevice> ParseLsblkPairs(std::string_view text) {
             }
             ++i;  // the closing quote
             any = true;
-            if (key == "PATH" || key == "NAME") device.Path = value;
-            else if (key == "MAJ:MIN" || key == "MAJ_MIN") device.Device = value;
-            else if (key == "UUID") device.Uuid = value;
-            else if (key == "LABEL") device.Label = value;
-            else if (key == "FSTYPE") device.FsType = value;
+            if (key == "PATH" || key == "NAME")
+                device.Path = value;
+            else if (key == "MAJ:MIN" || key == "MAJ_MIN")
+                device.Device = value;
+            else if (key == "UUID")
+                device.Uuid = value;
+            else if (key == "LABEL")
+                device.Label = value;
+            else if (key == "FSTYPE")
+                device.FsType = value;
         }
         if (any) devices.push_back(std::move(device));
     }

@@ -108,9 +108,12 @@ TEST_F(DiskCommandsTest, EditSetsIndexOnConnectAndTheTitle) {
     ReadDataBases(db, rows, search);
     EXPECT_EQ(rows[0].NameDatabase, "Renamed");
 
-    const std::vector<std::vector<std::string>> wrong = {
-        {"edit"}, {"edit", "Renamed"}, {"edit", "nobody", "--index-on-connect"}, {"edit", "Renamed", "--bogus"},
-        {"edit", "Renamed", "--title", " "}, {"index", "--connected", "--scheduled"}};
+    const std::vector<std::vector<std::string>> wrong = {{"edit"},
+                                                         {"edit", "Renamed"},
+                                                         {"edit", "nobody", "--index-on-connect"},
+                                                         {"edit", "Renamed", "--bogus"},
+                                                         {"edit", "Renamed", "--title", " "},
+                                                         {"index", "--connected", "--scheduled"}};
     for (const auto& args : wrong) EXPECT_EQ(Cli(args).ExitCode, 2) << args.size() << " " << args.back();
 }
 

@@ -19,7 +19,8 @@ class SettingsCarryTest : public ProgramFolderTest {};
 
 TEST_F(SettingsCarryTest, ExportCarriesTheChosenDatabasesSettingsAndImportRenamesThem) {
     std::vector<DatabaseEntry> rows = {MakeRow("alpha", "aaaaaaaaaaaaa", "1"), MakeRow("beta", "bbbbbbbbbbbbb", "1")};
-    for (const DatabaseEntry& r : rows) WriteIndexFiles(m_db, r.RealName, SamplePrt(r.NameDatabase), SampleDbt(r.NameDatabase));
+    for (const DatabaseEntry& r : rows)
+        WriteIndexFiles(m_db, r.RealName, SamplePrt(r.NameDatabase), SampleDbt(r.NameDatabase));
     std::vector<SearchDbRow> search;
     WriteDataBases(m_db, rows, search);
     CatalogueStore store(m_db);

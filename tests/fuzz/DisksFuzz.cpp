@@ -23,12 +23,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const MountEntry& mount : snapshot.Mounts) folders.push_back(mount.MountPoint + "/x");
     std::string id;
     for (const Disk& disk : snapshot.Disks) id += "<" + disk.Uuid + ">";
-    const DatabaseDisks disks =
-        EvaluateDatabase(folders, DisksFromId(folders, id, snapshot), snapshot, [](const std::string&) { return false; });
+    const DatabaseDisks disks = EvaluateDatabase(folders, DisksFromId(folders, id, snapshot), snapshot,
+                                                 [](const std::string&) { return false; });
     MARL_FUZZ_CHECK(disks.Folders.size() == folders.size(), "a folder lost");
-    for (const FolderState& folder : disks.Folders) LocatePath(disks, folder.Folder + "/y", [](const std::string&) {
-        return false;
-    });
+    for (const FolderState& folder : disks.Folders)
+        LocatePath(disks, folder.Folder + "/y", [](const std::string&) { return false; });
 
     DatabaseSettingsMap settings = ParseDatabaseSettings(text);
     std::erase_if(settings, [](const auto& entry) { return entry.second.Empty(); });

@@ -11,9 +11,9 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTabBar>
+#include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
-#include <QTest>
 #include <chrono>
 #include <filesystem>
 #include <functional>
@@ -36,8 +36,8 @@
 #include "indexer/DiskRecords.h"
 #include "indexer/LoopDisk.h"
 #include "ui/ListView.h"
-#include "ui/Widgets.h"
 #include "ui/Notices.h"
+#include "ui/Widgets.h"
 #include "views/ResultListModel.h"
 #include "views/TreeBrowser.h"
 
@@ -56,8 +56,9 @@ protected:
         m_savedPath = path ? path : "";
         fs::create_directories(Records());
         // Each start of the fake opener leaves its argument count and first argument in a file.
-        WriteText(Folder + "bin/xdg-open", "#!/bin/sh\nr=\"" + Records() +
-                                               "$$\"\nprintf '%s|%s' \"$#\" \"$1\" > \"$r.tmp\" && /bin/mv \"$r.tmp\" \"$r\"\n");
+        WriteText(Folder + "bin/xdg-open",
+                  "#!/bin/sh\nr=\"" + Records() +
+                      "$$\"\nprintf '%s|%s' \"$#\" \"$1\" > \"$r.tmp\" && /bin/mv \"$r.tmp\" \"$r\"\n");
         fs::permissions(Folder + "bin/xdg-open", fs::perms::owner_all);
         ::setenv("PATH", (Folder + "bin:" + m_savedPath).c_str(), 1);
     }
@@ -94,9 +95,7 @@ protected:
         const DatabaseDisks* disks = Main().Disks->Of(Row().RealName);
         return disks ? disks->State : DiskState::Unknown;
     }
-    QString TooltipShown() {
-        return Main().Index->IndexModel->index(0, 3).data(Qt::ToolTipRole).toString();
-    }
+    QString TooltipShown() { return Main().Index->IndexModel->index(0, 3).data(Qt::ToolTipRole).toString(); }
     void ClickTab(int tab) {
         QTabBar* bar = Main().PageControl1->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());

@@ -45,7 +45,7 @@ TEST(Disks, ParsesCapturedTexts) {
     EXPECT_EQ(mounts[1].Device, "8:49");
     EXPECT_EQ(mounts[1].Root, "/photos");
     EXPECT_EQ(mounts[1].MountPoint, "/srv/my photos");  // "\040" is a blank
-    EXPECT_EQ(mounts[1].FsType, "ext4");                 // past the optional "master:3"
+    EXPECT_EQ(mounts[1].FsType, "ext4");                // past the optional "master:3"
     EXPECT_EQ(mounts[2].Source, "server:/export");
 
     const std::vector<BlockDevice> devices = ParseLsblkPairs(kLsblk);
@@ -82,20 +82,44 @@ FolderDiskRecord Record(std::string folder, std::string uuid, std::string label,
 TEST(DiskState, StatesOfDatabases) {
     const std::string root = kRoot;
     const DbCase cases[] = {
-        {"connected", {"/media/alice/BACKUP/docs"}, "<1A2B-3C4D>", {}, root + kBackupA, DiskState::Connected,
+        {"connected",
+         {"/media/alice/BACKUP/docs"},
+         "<1A2B-3C4D>",
+         {},
+         root + kBackupA,
+         DiskState::Connected,
          {"/media/alice/BACKUP/docs"}},
         {"removed", {"/media/alice/BACKUP/docs"}, "<1A2B-3C4D>", {}, root, DiskState::NotConnected, {""}},
-        {"remounted elsewhere", {"/media/alice/BACKUP/docs/"}, "<1A2B-3C4D>", {}, root + kBackupAElsewhere,
-         DiskState::Connected, {"/run/media/bob/BACKUP/docs"}},
+        {"remounted elsewhere",
+         {"/media/alice/BACKUP/docs/"},
+         "<1A2B-3C4D>",
+         {},
+         root + kBackupAElsewhere,
+         DiskState::Connected,
+         {"/run/media/bob/BACKUP/docs"}},
         // The other BACKUP took the usual place: this disk is found at BACKUP1 by its UUID.
-        {"two disks with one label", {"/media/alice/BACKUP"}, "<5E6F-7A8B>", {}, root + kBackupA + kBackupBAsSecond,
-         DiskState::Connected, {"/media/alice/BACKUP1"}},
-        {"label twin mounted, own disk absent", {"/media/alice/BACKUP/docs"}, "<1A2B-3C4D>", {},
-         root + kBackupBAsFirst, DiskState::NotConnected, {""}},
-        {"partly", {"/media/alice/BACKUP/docs", "/home/alice"}, "<1A2B-3C4D><aaaa-1111>", {}, root,
-         DiskState::Partly, {"", "/home/alice"}},
-        {"network folder without identity", {"/mnt/share/docs"}, "<null>", {}, root + kShare, DiskState::Unknown,
+        {"two disks with one label",
+         {"/media/alice/BACKUP"},
+         "<5E6F-7A8B>",
+         {},
+         root + kBackupA + kBackupBAsSecond,
+         DiskState::Connected,
+         {"/media/alice/BACKUP1"}},
+        {"label twin mounted, own disk absent",
+         {"/media/alice/BACKUP/docs"},
+         "<1A2B-3C4D>",
+         {},
+         root + kBackupBAsFirst,
+         DiskState::NotConnected,
          {""}},
+        {"partly",
+         {"/media/alice/BACKUP/docs", "/home/alice"},
+         "<1A2B-3C4D><aaaa-1111>",
+         {},
+         root,
+         DiskState::Partly,
+         {"", "/home/alice"}},
+        {"network folder without identity", {"/mnt/share/docs"}, "<null>", {}, root + kShare, DiskState::Unknown, {""}},
         // Recorded through a bind mount that shows the disk's /photos folder; now only the bind
         // mount is there, and a folder outside /photos cannot be reached.
         {"bind mount",
@@ -114,8 +138,12 @@ TEST(DiskState, StatesOfDatabases) {
          DiskState::Connected,
          {"/mnt/big/photos/2020"}},
         // The settings record knows better than the ID (made by the /media rule only).
-        {"record beats ID", {"/run/media/alice/OLD/x"}, "<aaaa-1111>",
-         {Record("/run/media/alice/OLD/x", "dead-beef", "OLD", "/run/media/alice/OLD")}, root, DiskState::NotConnected,
+        {"record beats ID",
+         {"/run/media/alice/OLD/x"},
+         "<aaaa-1111>",
+         {Record("/run/media/alice/OLD/x", "dead-beef", "OLD", "/run/media/alice/OLD")},
+         root,
+         DiskState::NotConnected,
          {""}},
     };
     for (const DbCase& c : cases) {
@@ -164,14 +192,14 @@ TEST(DiskState, UnknownDatabasesAreReachableWhenTheirFoldersExist) {
 
 TEST(DiskState, DisksFromIdFollowTheRulesTheGroupsWereMadeBy) {
     const DiskSnapshot now = Snapshot(std::string(kRoot) + kBackupA);
-    const std::vector<FolderDisk> disks =
-        DisksFromId({"/media/carl/STICK/a", "/home/carl", "/data", "/x", "/y"}, "<9999><aaaa-1111><77><0000-0000>", now);
+    const std::vector<FolderDisk> disks = DisksFromId({"/media/carl/STICK/a", "/home/carl", "/data", "/x", "/y"},
+                                                      "<9999><aaaa-1111><77><0000-0000>", now);
     ASSERT_EQ(disks.size(), 5u);
     EXPECT_EQ(disks[0], (FolderDisk{"9999", "STICK", "/media/carl/STICK", "/"}));  // label from the path
     EXPECT_EQ(disks[1], (FolderDisk{"aaaa-1111", "", "/", "/"}));                  // the root disk
     EXPECT_EQ(disks[2], (FolderDisk{"77", "", "/data", "/"}));  // a folder that was a mount point itself
-    EXPECT_TRUE(disks[3].Uuid.empty());                          // the old import's placeholder
-    EXPECT_TRUE(disks[4].Uuid.empty());                          // more folders than groups
+    EXPECT_TRUE(disks[3].Uuid.empty());                         // the old import's placeholder
+    EXPECT_TRUE(disks[4].Uuid.empty());                         // more folders than groups
 }
 
 TEST(DiskState, LocatesRecordedPaths) {

@@ -21,8 +21,8 @@ public:
             m_skip = "mounting a loop device needs root";
             return;
         }
-        const std::string make = "truncate -s 8M '" + m_image + "' && mkfs.ext4 -q -F -L '" + label + "' '" +
-                                 m_image + "' >/dev/null 2>&1";
+        const std::string make =
+            "truncate -s 8M '" + m_image + "' && mkfs.ext4 -q -F -L '" + label + "' '" + m_image + "' >/dev/null 2>&1";
         if (std::system(make.c_str()) != 0) m_skip = "mkfs.ext4 could not make a file system on an image file";
     }
     ~LoopDisk() { Unmount(); }

@@ -96,7 +96,8 @@ TEST(MountWatcher, SeesALoopDiskComeAndGoAndIndexesItOnConnect) {
             IndexRun(rows, searchRows, env, [&](const DatabaseEntry& r) { return r.RealName == due[0]; });
         EXPECT_EQ(result.Indexed, std::vector<std::size_t>{0});
         bool found = false;
-        for (const auto& entry : testing::ReadIndex(db, row.RealName).Entries) found = found || entry.Name == "hello.txt";
+        for (const auto& entry : testing::ReadIndex(db, row.RealName).Entries)
+            found = found || entry.Name == "hello.txt";
         EXPECT_TRUE(found);
 
         disk.Unmount();
