@@ -43,6 +43,7 @@ int SearchDbListModel::columnCount(const QModelIndex& parent) const {
 QVariant SearchDbListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const SearchDbRow& row = m_rows[static_cast<size_t>(index.row())];
+    if (QVariant extra = ExtraData(index, role); extra.isValid()) return extra;
     if (role == Qt::CheckStateRole && index.column() == 0) return row.Checked ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole) return {};
     const std::string* text = nullptr;

@@ -114,7 +114,8 @@ void SearchRunController::BitBtnSearchClick() {
 
     std::vector<SearchTarget> targets;
     targets.reserve(dbRows.size());
-    for (const SearchDbRow& row : dbRows) targets.push_back({row.Name, row.NameRealHide, row.Checked});
+    for (const SearchDbRow& row : dbRows)
+        targets.push_back({row.Name, row.NameRealHide, row.Checked && !(LeaveOut && LeaveOut(row.NameRealHide))});
 
     // The hits gather outside the result list, which shows them all at once at the end.
     const std::int64_t start = MonotonicMs();
@@ -177,8 +178,9 @@ SearchHooks SearchRunController::MakeHooks() {
     };
     hooks.IsChecked = [this](std::size_t i) {
         const std::vector<SearchDbRow>& rows = m_main.Search->SearchDbModel->Rows();
-        return i < rows.size() && rows[i].Checked;
+        return i < rows.size() && rows[i].Checked && !(LeaveOut && LeaveOut(rows[i].NameRealHide));
     };
+    hooks.ContentPath = ContentPath;
     hooks.Progress = [this](const std::string& fullPath) {
         StatusPanel& panel = *m_main.Search->PanelProgressFiles;
         panel.SetCaption(QString(), FitPathInPanel(panel, std::string(), fullPath));

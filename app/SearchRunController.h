@@ -7,6 +7,8 @@
 #include <QObject>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "search/ResultRecord.h"
 #include "search/SearchRun.h"
@@ -25,6 +27,12 @@ public:
     void BitBtnSearchClick();
     // Ends an active search for the closing window.
     void StopForClose();
+
+    // Databases a run leaves out although checked (those not connected, while the search list
+    // is limited to connected ones); none when empty.
+    std::function<bool(const std::string& realName)> LeaveOut;
+    // Where the content test reads a hit (see SearchHooks::ContentPath).
+    std::function<std::string(const std::string& realName, const std::string& fullPath)> ContentPath;
 
 private:
     // The filters as the search panel's widgets hold them; an empty size edit shows "0".

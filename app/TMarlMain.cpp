@@ -25,6 +25,7 @@
 #include <unordered_set>
 
 #include "ui/AppState.h"
+#include "app/DiskStates.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
@@ -169,6 +170,7 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     InstallDatabaseButtons();
     InstallShortcuts();
     FormCreate();
+    Disks = new DiskStates(*this);
     TimerScheduled->start();
 }
 

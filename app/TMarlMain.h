@@ -23,6 +23,7 @@ struct DatabaseEntry;
 struct IniSettings;
 class ClickLabel;
 class FirstStartHint;
+class DiskStates;
 class HelpBar;
 class HelpTab;
 class IndexRunController;
@@ -167,6 +168,8 @@ public:
     TreeBrowser* TreeBrowse = nullptr;
     // Over the empty result list while no database has been indexed: how to begin.
     FirstStartHint* SearchHint = nullptr;
+    // The disks of the databases: states, watcher, opening where a disk is now.
+    DiskStates* Disks = nullptr;
 
 protected:
     void closeEvent(QCloseEvent* event) override;

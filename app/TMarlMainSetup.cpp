@@ -6,6 +6,7 @@
 
 #include "ui/AppState.h"
 #include "app/FirstStartHint.h"
+#include "app/DiskStates.h"
 #include "app/HelpBar.h"
 #include "app/HelpTab.h"
 #include "app/IndexTab.h"
@@ -84,6 +85,7 @@ void TMarlMain::ApplyLanguageToAll() {
     ApplyLanguage();
     Search->ApplyLanguage();
     if (ResultActions) ResultActions->ApplyLanguage();
+    if (Disks) Disks->ApplyLanguage();
     // The tab writes the tree switch caption last: the "On" text whatever the switch's state.
     if (TreeBrowse) TreeBrowse->ApplyLanguage();
     Index->ApplyLanguage();

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/DatabaseEntry.h"
 #include "core/ProgramFolders.h"
 
 namespace marl::cli {
@@ -50,9 +51,14 @@ void PrintError(std::string_view message);
 // and returns true. A marker whose run is over is removed, with a line saying so.
 bool RefuseWhileIndexing(const CliContext& context);
 
+// The row a name designates: the first row with that RealName, else the one row with that
+// title. Several rows with the title, or none, is a UsageError.
+size_t DesignatedRow(const std::vector<DatabaseEntry>& rows, const std::string& name);
+
 // Commands: each takes the arguments after the command name and returns an exit status.
 int RunListCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunCreateCommand(const CliContext& context, const std::vector<std::string>& args);
+int RunEditCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunIndexCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunSearchCommand(const CliContext& context, const std::vector<std::string>& args);
 int RunExportCommand(const CliContext& context, const std::vector<std::string>& args);

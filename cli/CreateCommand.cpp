@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "cli/CliCommon.h"
+#include "cli/CliDisks.h"
 #include "core/Catalogue.h"
 #include "core/CatalogueStore.h"
 #include "core/Format.h"
@@ -60,6 +61,7 @@ int RunCreateCommand(const CliContext& context, const std::vector<std::string>& 
     std::int64_t every = 12;
     input.TimeEvery = 1;
     std::int64_t start = NowLocalUnixSeconds();
+    bool indexOnConnect = false;
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (IsOption(arg, "--title")) {
@@ -78,6 +80,8 @@ int RunCreateCommand(const CliContext& context, const std::vector<std::string>& 
         } else if (IsOption(arg, "--start")) {
             start = ParseStart(OptionValue(args, i, "--start"));
             scheduled = true;
+        } else if (arg == "--index-on-connect") {
+            indexOnConnect = true;
         } else {
             throw UsageError("create does not know \"" + arg + "\"");
         }
@@ -91,13 +95,17 @@ int RunCreateCommand(const CliContext& context, const std::vector<std::string>& 
 
     if (RefuseWhileIndexing(context)) return kExitError;
     std::string realName;
+    DatabaseEntry created;
     CatalogueStore store(context.DatabasesFolder);
     store.Transact([&](std::vector<DatabaseEntry>& rows) {
         std::optional<DatabaseEntry> row = BuildNewDatabase(input, rows.size());
         if (!row) throw UsageError("create needs a title and an included folder");
         rows.push_back(std::move(*row));
         realName = rows.back().RealName;
+        created = rows.back();
     });
+    // The disks the folders lie on, so that the database is found again wherever they are mounted.
+    RecordDisks(context.DatabasesFolder, {created}, true, indexOnConnect ? std::optional<bool>(true) : std::nullopt);
     std::printf("%s\n", realName.c_str());
     return kExitOk;
 }

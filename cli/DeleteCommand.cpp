@@ -12,28 +12,6 @@
 
 namespace marl::cli {
 
-namespace {
-
-// The row a name designates: the first row with that RealName (rows sharing a RealName share
-// their index files), else the one row with that title. Several rows with the title, or none,
-// is a usage error: guessing would delete the wrong database.
-size_t DesignatedRow(const std::vector<DatabaseEntry>& rows, const std::string& name) {
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].RealName == name) return i;
-    }
-    std::vector<size_t> titled;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        if (rows[i].NameDatabase == name) titled.push_back(i);
-    }
-    if (titled.empty()) throw UsageError("no database has the RealName or title \"" + name + "\"");
-    if (titled.size() > 1)
-        throw UsageError(std::to_string(titled.size()) + " databases have the title \"" + name +
-                         "\"; name one by its RealName (see marlfind-cli list)");
-    return titled.front();
-}
-
-}  // namespace
-
 int RunDeleteCommand(const CliContext& context, const std::vector<std::string>& args) {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         throw UsageError("delete takes one TITLE-or-REALNAME");

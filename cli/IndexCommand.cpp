@@ -1,5 +1,6 @@
 // marlfind-cli index: rewrites the index files of the named databases, of the checked ones,
-// or (--scheduled) of the ones that are due, as the Index button and the schedule timer do.
+// (--scheduled) of the ones that are due, as the Index button and the schedule timer do, or
+// (--connected) of every one whose disks are connected now.
 
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -10,6 +11,7 @@
 #include <set>
 
 #include "cli/CliCommon.h"
+#include "cli/CliDisks.h"
 #include "core/Catalogue.h"
 #include "core/Format.h"
 #include "core/RunMarker.h"
@@ -90,6 +92,7 @@ private:
 
 struct IndexArgs {
     bool Scheduled = false;
+    bool Connected = false;
     std::vector<std::string> Names;
 };
 
@@ -98,13 +101,16 @@ IndexArgs ParseArgs(const std::vector<std::string>& args) {
     for (const std::string& arg : args) {
         if (arg == "--scheduled") {
             parsed.Scheduled = true;
+        } else if (arg == "--connected") {
+            parsed.Connected = true;
         } else if (arg.size() > 1 && arg[0] == '-') {
             throw UsageError("index does not know \"" + arg + "\"");
         } else {
             parsed.Names.push_back(arg);
         }
     }
-    if (parsed.Scheduled && !parsed.Names.empty()) throw UsageError("index takes either names or --scheduled");
+    if (int(parsed.Scheduled) + int(parsed.Connected) + int(!parsed.Names.empty()) > 1)
+        throw UsageError("index takes either names, --scheduled or --connected");
     return parsed;
 }
 
@@ -173,6 +179,16 @@ int RunIndexCommand(const CliContext& context, const std::vector<std::string>& a
             return kExitNothing;
         }
         state.ScheduledRun = true;
+    } else if (parsed.Connected) {
+        // A disk mounted elsewhere now is left out: its recorded folders are not on it.
+        const std::set<std::string> reachable = ReachableDatabases(context.DatabasesFolder, rows, true);
+        for (const DatabaseEntry& row : rows)
+            if (reachable.count(row.RealName) != 0) taken.insert(&row);
+        if (taken.empty()) {
+            PrintError("no database has its disks connected where they were indexed");
+            return kExitNothing;
+        }
+        filter = [&taken](const DatabaseEntry& row) { return taken.count(&row) != 0; };
     } else {
         taken = parsed.Names.empty() ? CheckedRows(context, rows) : NamedRows(rows, parsed.Names);
         if (taken.empty()) {
@@ -195,6 +211,10 @@ int RunIndexCommand(const CliContext& context, const std::vector<std::string>& a
     });
     progressLine.Clear();
     if (!result.ClearedMarker.empty()) PrintError(result.ClearedMarker);
+    // The disks just read from are remembered with their labels and mount points.
+    std::vector<DatabaseEntry> indexed;
+    for (std::size_t i : result.Indexed) indexed.push_back(rows[i]);
+    if (!indexed.empty()) RecordDisks(context.DatabasesFolder, indexed, false);
     if (result.Refused) {
         // Another run took the marker after the check above.
         PrintError(result.HeldBy.empty() ? UiText("vCap4180")

@@ -1,8 +1,10 @@
-// marlfind-cli list: one tab-separated line per catalogue row, after a header line.
+// marlfind-cli list: one tab-separated line per catalogue row, after a header line; the last
+// column tells whether the database's disks are connected now.
 
 #include <cstdio>
 
 #include "cli/CliCommon.h"
+#include "cli/CliDisks.h"
 #include "core/Catalogue.h"
 
 namespace marl::cli {
@@ -13,10 +15,12 @@ int RunListCommand(const CliContext& context, const std::vector<std::string>& ar
     std::vector<SearchDbRow> searchRows;
     ReadDataBases(context.DatabasesFolder, rows, searchRows);
 
-    std::string out = "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\n";
+    const auto disks = EvaluateDisks(context.DatabasesFolder, rows);
+    std::string out = "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\tState\n";
     for (const DatabaseEntry& row : rows) {
         out += row.RealName + '\t' + row.NameDatabase + '\t' + row.TotalItems + '\t' + row.SizeDatabase + '\t' +
-               row.LastUpdate + '\t' + (row.TypeSheduled == "1" ? "True" : "False") + '\t' + row.Include + '\n';
+               row.LastUpdate + '\t' + (row.TypeSheduled == "1" ? "True" : "False") + '\t' + row.Include + '\t' +
+               StateColumn(disks.at(row.RealName)) + '\n';
     }
     std::fwrite(out.data(), 1, out.size(), stdout);
     return rows.empty() ? kExitNothing : kExitOk;

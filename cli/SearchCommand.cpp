@@ -4,10 +4,12 @@
 #include <csignal>
 #include <cstdio>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommon.h"
+#include "cli/CliDisks.h"
 #include "core/Catalogue.h"
 #include "core/Error.h"
 #include "core/Format.h"
@@ -52,6 +54,7 @@ struct SearchArgs {
     int SortColumn = ResultField::Extension;
     bool Descending = false;
     OutputFormat Format = OutputFormat::Paths;
+    bool ConnectedOnly = false;
 };
 
 SearchMode ParseMode(const std::string& text) {
@@ -150,6 +153,8 @@ SearchArgs ParseArgs(const std::vector<std::string>& args) {
             if (parsed.Format != OutputFormat::Count) parsed.Format = format;
         } else if (arg == "--count") {
             parsed.Format = OutputFormat::Count;
+        } else if (arg == "--connected") {
+            parsed.ConnectedOnly = true;
         } else if (arg == "--") {
             words.insert(words.end(), args.begin() + static_cast<std::ptrdiff_t>(i) + 1, args.end());
             break;
@@ -185,11 +190,15 @@ void ApplyFilters(SearchArgs& parsed) {
     }
 }
 
-// The databases to search: those named (by title or RealName), else every one with items.
-std::vector<SearchTarget> Targets(const CliContext& context, const std::vector<std::string>& names) {
-    std::vector<DatabaseEntry> rows;
-    std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+// Only the targets whose database's disks are connected now.
+void KeepConnected(const CliContext& context, const std::vector<DatabaseEntry>& rows, std::vector<SearchTarget>& targets) {
+    const std::set<std::string> reachable = ReachableDatabases(context.DatabasesFolder, rows);
+    std::erase_if(targets, [&](const SearchTarget& t) { return reachable.count(t.RealName) == 0; });
+}
+
+// The databases named (by title or RealName), else every one with items.
+std::vector<SearchTarget> NamedTargets(const std::vector<DatabaseEntry>& rows, const std::vector<SearchDbRow>& searchRows,
+                                       const std::vector<std::string>& names) {
     std::vector<SearchTarget> targets;
     if (names.empty()) {
         for (const SearchDbRow& row : searchRows) targets.push_back({row.Name, row.NameRealHide, true});
@@ -205,6 +214,17 @@ std::vector<SearchTarget> Targets(const CliContext& context, const std::vector<s
         }
         if (!found) throw UsageError("unknown database \"" + name + "\": no database has this title or RealName");
     }
+    return targets;
+}
+
+// The databases to search: those named (by title or RealName), else every one with items;
+// with `connectedOnly`, of those the ones whose disks are connected now.
+std::vector<SearchTarget> Targets(const CliContext& context, const std::vector<std::string>& names, bool connectedOnly) {
+    std::vector<DatabaseEntry> rows;
+    std::vector<SearchDbRow> searchRows;
+    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    std::vector<SearchTarget> targets = NamedTargets(rows, searchRows, names);
+    if (connectedOnly) KeepConnected(context, rows, targets);
     return targets;
 }
 
@@ -268,7 +288,7 @@ int RunSearchCommand(const CliContext& context, const std::vector<std::string>& 
     SearchArgs parsed = ParseArgs(args);
     ApplyFilters(parsed);
     if (RefuseWhileIndexing(context)) return kExitError;
-    std::vector<SearchTarget> targets = Targets(context, parsed.Databases);
+    std::vector<SearchTarget> targets = Targets(context, parsed.Databases, parsed.ConnectedOnly);
 
     ResultList results;
     SearchStopSignal stopSignal;

@@ -28,24 +28,33 @@ struct Command {
 
 // One line per command.
 constexpr Command kCommands[] = {
-    {"list", RunListCommand, "list                      one tab-separated line per database, after a header"},
+    {"list", RunListCommand,
+     "list                      one tab-separated line per database, after a header; the last\n"
+     "                          column tells whether its disks are connected now"},
     {"create", RunCreateCommand,
      "create --title T --include DIR [--include DIR...] [--exclude DIR...]\n"
      "       [--every N] [--unit minute|hour|day|month] [--start \"YYYY-MM-DD HH:MM:SS\"]\n"
+     "       [--index-on-connect]\n"
      "                          adds a database (any schedule option turns the schedule on;\n"
      "                          the others default to every 12 hours from now); prints its RealName"},
+    {"edit", RunEditCommand,
+     "edit TITLE-or-REALNAME [--title T] [--index-on-connect | --no-index-on-connect]\n"
+     "                          retitles a database, or sets whether the window indexes it\n"
+     "                          when its disk is connected"},
     {"index", RunIndexCommand,
-     "index [TITLE-or-REALNAME...] | index --scheduled\n"
-     "                          indexes the named databases, else the checked ones, or the due ones"},
+     "index [TITLE-or-REALNAME...] | index --scheduled | index --connected\n"
+     "                          indexes the named databases, else the checked ones, the due ones,\n"
+     "                          or every one whose disks are connected now where they were indexed"},
     {"search", RunSearchCommand,
      "search [--mode full|classic|fuzzy|sensitive] [--db TITLE-or-REALNAME...] [--from YYYY-MM-DD]\n"
      "       [--to YYYY-MM-DD] [--min-size N[B|KB|MB|GB|TB]] [--max-size N[...]] [--content TEXT\n"
      "       [--case-sensitive] [--whole-words]] [--sort name|folder|extension|size|modified|database]\n"
-     "       [--desc] [--format paths|paths0|tsv] [--count] [--] QUERY\n"
+     "       [--desc] [--format paths|paths0|tsv] [--count] [--connected] [--] QUERY\n"
      "                          prints the hits (default: full mode, every database with items,\n"
      "                          sorted by extension); \" Found: N\" and the time go to standard error;\n"
      "                          paths0 ends each path with a NUL byte; tsv writes tab, line feed,\n"
-     "                          carriage return and backslash in a field as \\t \\n \\r \\\\"},
+     "                          carriage return and backslash in a field as \\t \\n \\r \\\\;\n"
+     "                          --connected leaves out the databases whose disks are not connected"},
     {"export", RunExportCommand,
      "export --out FILE [TITLE-or-REALNAME...]\n"
      "                          packs the named databases (all when none is named) into FILE"},

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <ctime>
 #include <unordered_map>
@@ -45,6 +46,22 @@ std::vector<std::string> DamagedCopyNames(const std::string& dbFolder) {
         ::closedir(dir);
     }
     return names;
+}
+
+// The settings of databases that left the catalogue leave with them (under the caller's lock).
+// A settings file that does not read is left alone: it is not the catalogue's to repair.
+void DropOrphanSettings(const std::string& dbFolder, const std::vector<DatabaseEntry>& rows) {
+    DatabaseSettingsMap settings;
+    try {
+        settings = ReadDatabaseSettings(dbFolder);
+    } catch (const Error&) {
+        return;
+    }
+    const std::size_t before = settings.size();
+    std::erase_if(settings, [&](const auto& entry) {
+        return std::none_of(rows.begin(), rows.end(), [&](const DatabaseEntry& row) { return row.RealName == entry.first; });
+    });
+    if (settings.size() != before) WriteDatabaseSettings(dbFolder, settings);
 }
 
 }  // namespace
@@ -192,6 +209,23 @@ void CatalogueStore::WriteLocked(const std::vector<DatabaseEntry>& rows) {
         WriteDataBases(m_folder, rows, unused);
     }
     m_stamp = StampOf(path);
+    DropOrphanSettings(m_folder, rows);
+}
+
+DatabaseSettingsMap CatalogueStore::ReadSettings() const {
+    return ReadDatabaseSettings(m_folder);
+}
+
+DatabaseSettingsMap CatalogueStore::TransactSettings(const std::function<void(DatabaseSettingsMap&)>& change) {
+    CatalogueLock lock(m_folder);
+    DatabaseSettingsMap settings = ReadDatabaseSettings(m_folder);
+    change(settings);
+    const std::vector<DatabaseEntry> rows = ReadCurrent();
+    std::erase_if(settings, [&](const auto& entry) {
+        return std::none_of(rows.begin(), rows.end(), [&](const DatabaseEntry& row) { return row.RealName == entry.first; });
+    });
+    WriteDatabaseSettings(m_folder, settings);
+    return settings;
 }
 
 std::vector<DatabaseEntry> CatalogueStore::Save(const std::vector<DatabaseEntry>& mine) {

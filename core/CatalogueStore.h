@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/DatabaseEntry.h"
+#include "core/DatabaseSettings.h"
 
 namespace marl {
 
@@ -90,6 +91,13 @@ public:
 
     // Makes ChangedOnDisk() true until the next Load, Save or Refresh.
     void ForgetStamp() { m_stamp = FileStamp{}; m_stamp.Size = -1; }
+
+    // The per-database settings beside the catalogue (see core/DatabaseSettings.h).
+    DatabaseSettingsMap ReadSettings() const;
+    // One locked transaction over the per-database settings: `change` edits them as the file
+    // holds them now; entries of RealNames the catalogue no longer has are dropped. Returns
+    // what was written.
+    DatabaseSettingsMap TransactSettings(const std::function<void(DatabaseSettingsMap&)>& change);
 
     // True when the file is not the one this store last read or wrote.
     bool ChangedOnDisk() const;

@@ -151,6 +151,7 @@ int DatabaseListModel::columnCount(const QModelIndex& parent) const {
 QVariant DatabaseListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount()) return {};
     const DatabaseEntry& row = m_rows[static_cast<size_t>(index.row())];
+    if (QVariant extra = ExtraData(index, role); extra.isValid()) return extra;
     if (role == Qt::CheckStateRole && index.column() == 0) return row.Active ? Qt::Checked : Qt::Unchecked;
     if (role != Qt::DisplayRole || index.column() == 0) return {};
     return QString::fromStdString(row.Field(index.column() - 1));

@@ -13,6 +13,7 @@
 #include "core/IndexFiles.h"
 #include "core/Text.h"
 #include "dbadmin/RealName.h"
+#include "core/DatabaseSettings.h"
 #include "dbadmin/ZipArchive.h"
 #include "settings/UiText.h"
 
@@ -105,6 +106,21 @@ std::vector<DatabaseEntry> StageIndexFiles(const std::vector<DatabaseEntry>& row
     return blocks;
 }
 
+// The per-database settings of the exported rows travel along, so that an import elsewhere still
+// knows their disks; true when there were any.
+bool StageDatabaseSettings(const std::vector<DatabaseEntry>& rows, const std::string& dbFolder,
+                           const std::string& tmpFolder) {
+    const DatabaseSettingsMap all = ReadDatabaseSettings(dbFolder);
+    DatabaseSettingsMap chosen;
+    for (const DatabaseEntry& row : rows) {
+        auto found = all.find(row.RealName);
+        if (found != all.end() && !found->second.Empty()) chosen.insert(*found);
+    }
+    if (chosen.empty()) return false;
+    WriteDatabaseSettings(tmpFolder, chosen);
+    return true;
+}
+
 }  // namespace
 
 std::string ExportWorkName(const std::string& outputFile) {
@@ -129,6 +145,7 @@ void ExportDatabases(const std::vector<DatabaseEntry>& rows, const std::string& 
         std::vector<SearchDbRow> unusedSearchRows;
         WriteDataBases(tmpFolder, blocks, unusedSearchRows);
         staged.insert(kCatalogueFileName);
+        if (StageDatabaseSettings(rows, dbFolder, tmpFolder)) staged.insert(kDatabaseSettingsFileName);
 
         std::vector<std::pair<std::string, std::string>> entries;
         for (const std::string& name : ListFiles(tmpFolder)) {

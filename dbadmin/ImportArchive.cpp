@@ -20,6 +20,7 @@
 #include "dbadmin/FileOps.h"
 #include "dbadmin/NewDatabase.h"
 #include "dbadmin/RealName.h"
+#include "core/DatabaseSettings.h"
 #include "dbadmin/V5Convert.h"
 #include "settings/UiText.h"
 
@@ -309,6 +310,39 @@ std::vector<DatabaseEntry> Unpack(const std::string& archivePath, const std::str
     return added;
 }
 
+// The per-database settings an archive carries, taken out of the scratch folder so that they
+// are not mistaken for an index file. A file that does not read is left behind with a line.
+DatabaseSettingsMap TakeCarriedSettings(const std::string& tmpFolder, const ArchiveCallbacks& cb) {
+    const std::string path = tmpFolder + kDatabaseSettingsFileName;
+    if (!FileExists(path)) return {};
+    DatabaseSettingsMap carried;
+    try {
+        carried = ReadDatabaseSettings(tmpFolder);
+    } catch (const Error& e) {
+        cb.LogLine(std::string("Database settings not imported: ") + e.what());
+    }
+    RemoveFileIfPresent(path);
+    return carried;
+}
+
+// Stores the carried settings under the RealNames the imported rows got here. The databases
+// are imported by now: a failure is logged, not thrown.
+void AdoptCarriedSettings(CatalogueStore& store, const DatabaseSettingsMap& carried,
+                          const std::vector<std::string>& archiveNames, const std::vector<DatabaseEntry>& added,
+                          const ArchiveCallbacks& cb) {
+    if (carried.empty()) return;
+    try {
+        store.TransactSettings([&](DatabaseSettingsMap& settings) {
+            for (std::size_t i = 0; i < added.size() && i < archiveNames.size(); ++i) {
+                auto found = carried.find(archiveNames[i]);
+                if (found != carried.end()) settings[added[i].RealName] = found->second;
+            }
+        });
+    } catch (const Error& e) {
+        cb.LogLine(std::string("Database settings not imported: ") + e.what());
+    }
+}
+
 }  // namespace
 
 std::vector<DatabaseEntry> ParseImportedCatalogue(const std::vector<std::string>& lines, ArchiveFormat format,
@@ -346,6 +380,9 @@ ImportResult ImportDatabases(const std::string& archivePath, CatalogueStore& sto
     EmptyTmpFolder(tmpFolder);
     try {
         std::vector<DatabaseEntry> added = Unpack(archivePath, dbFolder, tmpFolder, callbacks, limits, result);
+        const DatabaseSettingsMap carried = TakeCarriedSettings(tmpFolder, callbacks);
+        std::vector<std::string> archiveNames;
+        for (const DatabaseEntry& row : added) archiveNames.push_back(row.RealName);
         callbacks.LogLine(UiText("vCap4430"));
         Placement placement(callbacks.Pump);
         result.Rows = store.Transact([&](std::vector<DatabaseEntry>& rows) {
@@ -353,6 +390,7 @@ ImportResult ImportDatabases(const std::string& archivePath, CatalogueStore& sto
         });
         placement.Commit();
         result.RowsAdded = added.size();
+        AdoptCarriedSettings(store, carried, archiveNames, added, callbacks);
     } catch (...) {
         EmptyTmpFolder(tmpFolder);
         throw;

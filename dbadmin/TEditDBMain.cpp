@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGridLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QShowEvent>
@@ -11,6 +12,7 @@
 #include "core/Text.h"
 #include "core/Error.h"
 #include "dbadmin/EditDatabase.h"
+#include "indexer/DiskRecords.h"
 #include "settings/UiText.h"
 #include "ui/AppState.h"
 
@@ -30,7 +32,19 @@ QString MemoText(const std::string& folders) {
 }  // namespace
 
 TEditDBMain::TEditDBMain(AppState& state, QWidget* parent)
-    : DatabaseDialog(state, parent, "TEditDBMain", "Edit Database", "vHlp1010") {}
+    : DatabaseDialog(state, parent, "TEditDBMain", "Edit Database", "vHlp1010") {
+    CheckBoxIndexOnConnect = new QCheckBox(PanelSchedule);
+    CheckBoxIndexOnConnect->setObjectName("CheckBoxIndexOnConnect");
+    if (auto* grid = qobject_cast<QGridLayout*>(PanelSchedule->layout()))
+        grid->addWidget(CheckBoxIndexOnConnect, grid->rowCount(), 0, 1, -1);
+    TEditDBMain::ApplyLanguage();
+}
+
+void TEditDBMain::ApplyLanguage() {
+    DatabaseDialog::ApplyLanguage();
+    CheckBoxIndexOnConnect->setText(QString::fromStdString(UiText("vCap9830")));
+    CheckBoxIndexOnConnect->setToolTip(QString::fromStdString(HelpText("vHlp9760")));
+}
 
 void TEditDBMain::showEvent(QShowEvent* event) {
     // A window manager re-showing the dialog (after a minimize) keeps what was typed.
@@ -51,6 +65,9 @@ void TEditDBMain::FormShow() {
     const std::int64_t unit = ParseInt64(row.TimeEvery).value_or(-1);
     ComboBoxTimeEvery->setCurrentIndex(unit >= 0 && unit < ComboBoxTimeEvery->count() ? static_cast<int>(unit) : -1);
     SetPickers(ParseInt64(row.StartDate).value_or(0), ParseInt64(row.StartTime).value_or(0));
+    const DatabaseSettingsMap settings = m_state.Catalogue.ReadSettings();
+    const auto setting = settings.find(row.RealName);
+    CheckBoxIndexOnConnect->setChecked(setting != settings.end() && setting->second.IndexOnConnect);
     FinishShow();
 }
 
@@ -79,10 +96,15 @@ void TEditDBMain::BitBtnOkClick() {
         }
         throw Error("The database \"" + edited.NameDatabase + "\" is no longer in the catalogue; nothing was changed");
     });
+    // The disks are learnt afresh when the folders changed; the catalogue change stands even
+    // when this setting cannot be written (the error is shown).
+    const bool foldersChanged = edited.Include != m_oldInclude;
     m_row = edited;
     m_confirmed = true;
     AppRunState().CatalogueDirty = true;
     accept();
+    RecordDatabaseDisks(m_state.Catalogue, {edited}, ReadDiskSnapshot(), foldersChanged,
+                        CheckBoxIndexOnConnect->isChecked());
 }
 
 }  // namespace marl

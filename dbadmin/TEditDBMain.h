@@ -24,6 +24,10 @@ public:
     // transaction (the ID only when the folder lists changed), and raises CatalogueDirty; with
     // an empty title or included-folder text nothing happens.
     void BitBtnOkClick() override;
+    void ApplyLanguage() override;
+
+    // Index the database whenever its disk is connected (a per-database setting).
+    QCheckBox* CheckBoxIndexOnConnect;
 
 protected:
     void showEvent(QShowEvent* event) override;

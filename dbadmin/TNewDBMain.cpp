@@ -8,6 +8,7 @@
 
 #include "core/Format.h"
 #include "core/RunState.h"
+#include "indexer/DiskRecords.h"
 #include "ui/AppState.h"
 
 namespace marl {
@@ -48,6 +49,8 @@ void TNewDBMain::BitBtnOkClick() {
     m_createdRealName = row->RealName;
     AppRunState().CatalogueDirty = true;
     accept();
+    // The disks the folders lie on, so that the database is found again wherever they are mounted.
+    RecordDatabaseDisks(m_state.Catalogue, {*row}, ReadDiskSnapshot(), true);
 }
 
 }  // namespace marl

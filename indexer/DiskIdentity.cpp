@@ -130,4 +130,13 @@ std::string BuildDiskID(const std::vector<std::string>& folderLines) {
     return BuildDiskID(folderLines, ReadMountTable());
 }
 
+std::string CaptureProgramOutput(const std::vector<std::string>& args) {
+    if (args.empty()) return {};
+    std::vector<std::string> words = args;
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    return CaptureOutput(words[0].c_str(), argv.data());
+}
+
 }  // namespace marl

@@ -33,4 +33,8 @@ std::string BuildDiskID(const std::vector<std::string>& folderLines, const Mount
 // The same over a freshly read table.
 std::string BuildDiskID(const std::vector<std::string>& folderLines);
 
+// Runs `args[0]` (found through PATH, no shell) with the other words as its arguments and
+// returns its standard output; empty when it cannot be started or does not exit with 0.
+std::string CaptureProgramOutput(const std::vector<std::string>& args);
+
 }  // namespace marl

@@ -228,7 +228,8 @@ private:
     bool ContentPasses(const std::string& fullPath) {
         if (m_hooks.Progress) m_hooks.Progress(fullPath);
         PumpOnce();
-        bool matches = ContentMatches(fullPath, m_contentTerms, m_request.CaseSensitive, m_request.WholeWords);
+        const std::string readPath = m_hooks.ContentPath ? m_hooks.ContentPath(m_realName, fullPath) : fullPath;
+        bool matches = ContentMatches(readPath, m_contentTerms, m_request.CaseSensitive, m_request.WholeWords);
         if (BeingWritten()) m_givenUp = true;
         return matches;
     }

@@ -49,6 +49,9 @@ struct SearchHooks {
     std::function<bool(std::size_t target)> IsChecked;
     // Full path of the file about to be opened by the content test.
     std::function<void(const std::string& fullPath)> Progress;
+    // Where the content test reads a hit of database `realName` recorded at `fullPath` (its disk
+    // may be mounted elsewhere now); default: at the recorded path.
+    std::function<std::string(const std::string& realName, const std::string& fullPath)> ContentPath;
     std::uint32_t PumpIntervalMs = 100;
     std::uint32_t LinesPerClockRead = 1024;  // the clock is not read for every line
 };

@@ -179,15 +179,21 @@ bool HasContextMenu(int column) {
     return column >= 0 && column <= 6;
 }
 
-bool OpenFilesOfRows(const std::vector<const ResultRecord*>& rows) {
+bool OpenFilesOfRows(const std::vector<const ResultRecord*>& rows, const RowPlace& place) {
     if (rows.size() > kOpenLimit) return false;
-    for (const ResultRecord* row : rows) OpenWithDesktop(row->FullPath());
+    for (const ResultRecord* row : rows) {
+        if (!place) OpenWithDesktop(row->FullPath());
+        else if (std::optional<std::string> path = place(*row, false)) OpenWithDesktop(*path);
+    }
     return true;
 }
 
-bool OpenFoldersOfRows(const std::vector<const ResultRecord*>& rows) {
+bool OpenFoldersOfRows(const std::vector<const ResultRecord*>& rows, const RowPlace& place) {
     if (rows.size() > kOpenLimit) return false;
-    for (const ResultRecord* row : rows) OpenFolderWindow(ResultText(*row, ResultField::Folder));
+    for (const ResultRecord* row : rows) {
+        if (!place) OpenFolderWindow(ResultText(*row, ResultField::Folder));
+        else if (std::optional<std::string> path = place(*row, true)) OpenFolderWindow(*path);
+    }
     return true;
 }
 

@@ -4,6 +4,8 @@
 // no shell ever sees it, so blanks, quotes, "$(...)" and bytes that are not UTF-8 are safe.
 
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,10 +53,14 @@ RowAction DoubleClickAction(int column);
 // The result list offers its context menu on the shown columns 0 to 6 only.
 bool HasContextMenu(int column);
 
+// Where a row's file (folder == false) or folder is to be opened now; empty: not at all (its
+// disk is not connected). Without one, the recorded paths are opened.
+using RowPlace = std::function<std::optional<std::string>(const ResultRecord& row, bool folder)>;
+
 // The menu actions "Open File" and "Open Folder" over the selected rows, in display order:
 // with more than kOpenLimit rows nothing is opened and false is returned (the caller shows
 // the limit notice). A folder is opened once per row, also when rows share it.
-bool OpenFilesOfRows(const std::vector<const ResultRecord*>& rows);
-bool OpenFoldersOfRows(const std::vector<const ResultRecord*>& rows);
+bool OpenFilesOfRows(const std::vector<const ResultRecord*>& rows, const RowPlace& place = {});
+bool OpenFoldersOfRows(const std::vector<const ResultRecord*>& rows, const RowPlace& place = {});
 
 }  // namespace marl

@@ -31,6 +31,7 @@ int ResultListModel::columnCount(const QModelIndex& parent) const {
 
 QVariant ResultListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= m_shown) return {};
+    if (QVariant extra = ExtraData(index, role); extra.isValid()) return extra;
     if (role == Qt::DecorationRole) {
         if (index.column() != 0) return {};
         const QIcon icon = RowIcon(index.row());

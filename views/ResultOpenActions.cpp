@@ -58,10 +58,12 @@ void ResultOpenActions::VSTSelectFilesINFODblClick(const QModelIndex& cell) {
     RunHandler(m_owner, [&] {
         switch (DoubleClickAction(cell.column())) {
             case RowAction::OpenFile:
-                OpenWithDesktop(row.FullPath());
+                if (!m_place) OpenWithDesktop(row.FullPath());
+                else if (std::optional<std::string> path = m_place(row, false)) OpenWithDesktop(*path);
                 break;
             case RowAction::OpenFolder:
-                OpenFolderWindow(ResultText(row, ResultField::Folder));
+                if (!m_place) OpenFolderWindow(ResultText(row, ResultField::Folder));
+                else if (std::optional<std::string> path = m_place(row, true)) OpenFolderWindow(*path);
                 break;
             case RowAction::None:
                 break;
@@ -73,8 +75,11 @@ bool ResultOpenActions::VSTSelectFilesINFOKeyDown(int key) {
     if (key != Qt::Key_Return && key != Qt::Key_Enter) return false;
     const QModelIndex focused = m_list->currentIndex();
     if (focused.isValid() && focused.row() < m_model->rowCount()) {
-        const std::string path = m_model->Row(focused.row()).FullPath();
-        RunHandler(m_owner, [&] { OpenWithDesktop(path); });
+        const ResultRecord& row = m_model->Row(focused.row());
+        RunHandler(m_owner, [&] {
+            if (!m_place) OpenWithDesktop(row.FullPath());
+            else if (std::optional<std::string> path = m_place(row, false)) OpenWithDesktop(*path);
+        });
     }
     return true;
 }
@@ -113,11 +118,11 @@ void ResultOpenActions::OpenSelected(Open open) {
 }
 
 void ResultOpenActions::MenuItemOpenFileClick() {
-    OpenSelected([](const std::vector<const ResultRecord*>& rows) { return OpenFilesOfRows(rows); });
+    OpenSelected([this](const std::vector<const ResultRecord*>& rows) { return OpenFilesOfRows(rows, m_place); });
 }
 
 void ResultOpenActions::MenuItemOpenFolderClick() {
-    OpenSelected([](const std::vector<const ResultRecord*>& rows) { return OpenFoldersOfRows(rows); });
+    OpenSelected([this](const std::vector<const ResultRecord*>& rows) { return OpenFoldersOfRows(rows, m_place); });
 }
 
 void ResultOpenActions::MenuItemPathClick() {

@@ -5,7 +5,10 @@
 
 #include <QObject>
 #include <cstddef>
+#include <utility>
 #include <vector>
+
+#include "views/OpenActions.h"
 
 class QAction;
 class QMenu;
@@ -31,6 +34,8 @@ public:
     void SetDialogs(TOpen10Main* open10, TChangePathMain* changePath);
     // Menu captions from the current interface texts.
     void ApplyLanguage();
+    // Where rows are opened (see RowPlace); without one, at their recorded paths.
+    void SetRowPlace(RowPlace place) { m_place = std::move(place); }
 
     // Double click on a cell: column "Name" opens the file, "Folder" to "Database" open its
     // folder, " #" does nothing.
@@ -67,6 +72,7 @@ private:
     QWidget* m_owner;
     TOpen10Main* m_open10 = nullptr;
     TChangePathMain* m_changePath = nullptr;
+    RowPlace m_place;
 };
 
 }  // namespace marl

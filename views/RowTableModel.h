@@ -4,7 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <algorithm>
+#include <functional>
 #include <numeric>
+#include <utility>
 #include <vector>
 
 namespace marl {
@@ -13,7 +15,16 @@ class RowTableModel : public QAbstractTableModel {
 public:
     using QAbstractTableModel::QAbstractTableModel;
 
+    // Cell roles that others add to a list (the disk state icons and tooltips, greyed rows):
+    // asked first for every cell and role; an invalid answer leaves the cell to the model.
+    using ExtraCellData = std::function<QVariant(int row, int column, int role)>;
+    void SetExtraCellData(ExtraCellData extra) { m_extra = std::move(extra); }
+
 protected:
+    QVariant ExtraData(const QModelIndex& index, int role) const {
+        return m_extra ? m_extra(index.row(), index.column(), role) : QVariant();
+    }
+
     // Stable sort of `rows` by `less`, announced to the views as a layout change.
     template <class Row, class Less>
     void SortRows(std::vector<Row>& rows, Less less) {
@@ -44,6 +55,9 @@ protected:
         }
         changePersistentIndexList(from, to);
     }
+
+private:
+    ExtraCellData m_extra;
 };
 
 }  // namespace marl

@@ -120,9 +120,12 @@ TEST_F(CliTest, CreateAndIndexAgreeWithFind) {
     EXPECT_EQ(rows[0].TotalItems, "15");
     ProcessResult listed = Cli({"list"});
     EXPECT_EQ(listed.ExitCode, 0);
-    EXPECT_EQ(listed.Out, "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\n" +
-                              realName + "\tHome\t15\t" + rows[0].SizeDatabase + "\t" + rows[0].LastUpdate +
-                              "\tFalse\t" + home + "[///]\n");
+    // The last column depends on the machine: a root file system with a UUID is "connected",
+    // one without (a container) leaves the folder "unknown" but there.
+    const std::string line = realName + "\tHome\t15\t" + rows[0].SizeDatabase + "\t" + rows[0].LastUpdate +
+                             "\tFalse\t" + home + "[///]\t";
+    const std::string header = "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\tState\n";
+    EXPECT_TRUE(listed.Out == header + line + "connected\n" || listed.Out == header + line + "unknown\n") << listed.Out;
 }
 
 TEST_F(CliTest, CreateWritesTheRowTheNewDialogWould) {
@@ -265,7 +268,7 @@ TEST_F(ProgramFolderTest, DatabasesBesideTheProgramByDefault) {
     MakeDir(tmp / "data");
     ProcessResult empty = Own({"list"});
     EXPECT_EQ(empty.ExitCode, 1);
-    EXPECT_EQ(empty.Out, "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\n");
+    EXPECT_EQ(empty.Out, "RealName\tNameDatabase\tTotalItems\tSizeDatabase\tLastUpdate\tScheduledDB\tInclude\tState\n");
     ASSERT_EQ(Own({"create", "--title", "T", "--include", tmp / "data"}).ExitCode, 0);
     EXPECT_TRUE(FileExists(program + "databases/Databases.ini"));
 }

@@ -20,6 +20,7 @@
 #include "cli/CliTestSupport.h"
 #include "core/Catalogue.h"
 #include "core/CatalogueStore.h"
+#include "core/DatabaseSettings.h"
 #include "core/IndexFiles.h"
 #include "core/Text.h"
 #include "indexer/IndexerTestSupport.h"
@@ -130,8 +131,8 @@ protected:
         EXPECT_EQ(ReadFileBytes(db + realNames[0] + ".prt") + "|" + ReadFileBytes(db + realNames[0] + ".dbt"), expected);
         for (const auto& e : fs::directory_iterator(db)) {
             const std::string name = e.path().filename().string();
-            EXPECT_TRUE(name == "Databases.ini" || name == kCatalogueLockName || name == realNames[0] + ".prt" ||
-                        name == realNames[0] + ".dbt")
+            EXPECT_TRUE(name == "Databases.ini" || name == kCatalogueLockName || name == kDatabaseSettingsFileName ||
+                        name == realNames[0] + ".prt" || name == realNames[0] + ".dbt")
                 << "left over: " << name;
         }
     }

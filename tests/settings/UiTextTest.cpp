@@ -20,7 +20,7 @@ bool IsDigits(std::string_view s) {
 
 TEST_F(UiTextTest, TablesHoldEveryKeyOnceUiTextFirst) {
     const auto& keys = AllTextKeys();
-    ASSERT_EQ(keys.size(), 169u + 77u);
+    ASSERT_EQ(keys.size(), 178u + 79u);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate key";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& k = keys[i];
