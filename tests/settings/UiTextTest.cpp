@@ -25,7 +25,7 @@ TEST_F(UiTextTest, TablesHoldEveryKeyOnceUiTextFirst) {
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& k = keys[i];
         ASSERT_EQ(k.size(), 8u) << k;
-        EXPECT_EQ(k.substr(0, 4), i < 169 ? "vCap" : "vHlp") << "position " << i << ": " << k;
+        EXPECT_EQ(k.substr(0, 4), i < 178 ? "vCap" : "vHlp") << "position " << i << ": " << k;
         EXPECT_TRUE(IsDigits(k.substr(4))) << k;
         EXPECT_TRUE(IsTextKey(k)) << k;
     }
