@@ -415,7 +415,9 @@ TEST(PanelTextTest, ShortenMiddleKeepsBothEndsWithinTheWidth) {
 TEST_F(RunsTest, DueScheduledDatabaseIsIndexedAlthoughUnchecked) {
     MakeTree(Tree("docs"), 2, 2);
     DatabaseEntry due = Database("Due", "aaaaaaaaaaaaa", {Tree("docs")}, false);
-    const std::int64_t past = NowLocalUnixSeconds() - 3 * 86400;
+    // Due since almost three days: the next start falls an hour ahead, well clear of the clock's
+    // second boundaries between the run and the checks below.
+    const std::int64_t past = NowLocalUnixSeconds() - 3 * 86400 + 3600;
     due.TypeSheduled = "1";
     due.TimeEvery = "2";  // days
     due.StartDate = due.StartTime = std::to_string(past);
