@@ -24,17 +24,26 @@ bool FuzzyMatch(std::string_view name, std::string_view phrase);
 // The percentage test FuzzyMatch applies: round(similarity * 100), half to even, >= 50.
 bool SimilarEnough(double similarity);
 
-// FuzzyMatch for many names against one phrase: prepares the phrase once and reuses its
-// buffers, with exactly FuzzyMatch's results.
+// FuzzyMatch for many names against one phrase, with exactly FuzzyMatch's results: prepares
+// the phrase once, knows for each length the largest distance that still matches, and computes
+// the distance bit-parallel (phrases up to 64 bytes) or row by row, leaving as soon as that
+// largest distance can no longer be met.
 class FuzzyMatcher {
 public:
     explicit FuzzyMatcher(std::string_view phrase);
     bool Matches(std::string_view name);
 
 private:
+    // The largest distance that matches when the longer text has `longest` bytes; -1 for none.
+    std::int32_t MaxDistance(std::size_t longest);
+    bool WithinBitParallel(std::string_view name, std::int32_t limit) const;
+    bool WithinByRows(std::string_view name, std::int32_t limit);
+
     std::string m_phrase;  // prepared
     std::string m_name;    // scratch: the prepared name
     std::vector<std::int32_t> m_row;
+    std::vector<std::int32_t> m_maxDistance;  // by length; -2 not yet known
+    std::vector<std::uint64_t> m_peq;         // per byte value: the phrase positions holding it
 };
 
 }  // namespace marl
