@@ -20,25 +20,16 @@ namespace {
 
 constexpr std::string_view kSep = "[///]";
 
-FileStamp StampOf(const struct stat& st) {
-    FileStamp s;
-    s.Device = st.st_dev;
-    s.Inode = st.st_ino;
-    s.Size = static_cast<std::int64_t>(st.st_size);
-    s.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return s;
-}
-
-FileStamp StampOfPath(const std::string& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return StampOf(st);
-}
-
 FileStamp StampOfFd(int fd, const std::string& path) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) throw Error("Cannot read \"" + path + "\": " + ErrnoText(errno));
-    return StampOf(st);
+    FileStamp stamp;
+    stamp.Exists = true;
+    stamp.Device = static_cast<std::uint64_t>(st.st_dev);
+    stamp.Inode = static_cast<std::uint64_t>(st.st_ino);
+    stamp.Size = static_cast<std::int64_t>(st.st_size);
+    stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return stamp;
 }
 
 // A whole file mapped for reading; an empty file maps nothing.
@@ -96,7 +87,7 @@ void CheckOffset(std::size_t bytes, const std::string& path) {
 IndexStamp CurrentIndexStamp(const std::string& databasesFolder, const std::string& realName) {
     std::string folder = databasesFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
-    return {StampOfPath(folder + realName + ".dbt"), StampOfPath(folder + realName + ".prt")};
+    return {StampOf(folder + realName + ".dbt"), StampOf(folder + realName + ".prt")};
 }
 
 std::size_t ResidentDatabase::EntryAt(std::size_t pos) const {

@@ -4,26 +4,17 @@
 // arrays (no heap object per entry). A copy answers exactly what a search reading the files
 // answers; a database whose files are damaged is not loaded (the search reads its files).
 
-#include <sys/types.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/CatalogueStore.h"
+
 namespace marl {
 
-// What identifies the contents of one file: a rename, a rewrite or a touch changes it.
-struct FileStamp {
-    dev_t Device = 0;
-    ino_t Inode = 0;
-    std::int64_t Size = -1;
-    std::int64_t ModifiedNs = 0;
-    bool operator==(const FileStamp&) const = default;
-};
-
-// The stamps of a database's two index files; a missing file has Size -1.
+// The stamps of a database's two index files (a rename, a rewrite or a touch changes them).
 struct IndexStamp {
     FileStamp Entries;
     FileStamp Folders;
