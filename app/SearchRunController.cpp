@@ -264,19 +264,33 @@ bool SearchRunController::StartResident(const SearchRequest& request, const std:
     }
     for (const SearchTarget& target : targets) SetStatus(target.RealName, target.Checked ? StatusCode::Queued : "");
     for (const std::string& realName : searched) SetStatus(realName, StatusCode::Searching);
+    auto done = [this, searched](ResultList& hits, const ResidentOutcome& outcome, std::int64_t elapsedMs,
+                                 const std::string& error) {
+        for (std::size_t i = 0; i < searched.size(); ++i) {
+            const bool reached = !outcome.Stopped || i < outcome.StoppedAt;
+            SetStatus(searched[i], reached                   ? StatusCode::Finish
+                                   : i == outcome.StoppedAt ? StatusCode::Stopped
+                                                            : StatusCode::Queued);
+        }
+        Finish(hits, elapsedMs);
+        Reset();
+        if (!error.empty()) throw Error(error);
+    };
+    std::size_t entries = 0;
+    for (const ResidentTarget& copy : copies) entries += copy.Db->EntryCount();
+    if (entries <= kInlineEntries) {
+        // A few thousand entries take well under a millisecond: no thread is worth starting.
+        const std::int64_t start = MonotonicMs();
+        ResultList hits;
+        const ResidentOutcome outcome = SearchResident(copies, request, hits);
+        done(hits, outcome, MonotonicMs() - start, std::string());
+        return true;
+    }
     m_residentTyped = typed;
     m_resident->Start(std::move(copies), request,
-                      [this, searched](ResultList& hits, const ResidentOutcome& outcome, std::int64_t elapsedMs,
-                                       const std::string& error) {
-                          for (std::size_t i = 0; i < searched.size(); ++i) {
-                              const bool reached = !outcome.Stopped || i < outcome.StoppedAt;
-                              SetStatus(searched[i], reached                   ? StatusCode::Finish
-                                                     : i == outcome.StoppedAt ? StatusCode::Stopped
-                                                                              : StatusCode::Queued);
-                          }
-                          Finish(hits, elapsedMs);
-                          Reset();
-                          if (!error.empty()) ShowError(&m_main, QString::fromStdString(error));
+                      [this, done](ResultList& hits, const ResidentOutcome& outcome, std::int64_t elapsedMs,
+                                   const std::string& error) {
+                          RunHandler(&m_main, [&] { done(hits, outcome, elapsedMs, error); });
                       });
     return true;
 }

@@ -39,6 +39,8 @@ public:
     // The checked databases are searched in these copies when all of them have a current one
     // and the content filter is off; otherwise the files are read.
     ResidentCopies* Copies = nullptr;
+    // Resident copies of at most this many entries in all are searched on the window's thread.
+    static constexpr std::size_t kInlineEntries = 65536;
 
 signals:
     // A search has started (by the button, Enter or typing).
