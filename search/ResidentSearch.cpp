@@ -74,14 +74,32 @@ private:
         LiteralScan scan(m_names.RequiredLiterals(), m_names.CaseSensitive());
         scan.Reset(arena);
         std::size_t pos = 0;
+        std::size_t e = block.Begin;
         while (pos < arena.size()) {
             const std::size_t hit = scan.Next(pos);
             if (hit == std::string_view::npos) break;
-            const std::size_t e = m_db.EntryAt(base + hit);
+            e = EntryFrom(e, block.End, base + hit);
             Evaluate(e, block.Hits);
             pos = m_db.NameStart(e + 1) - base;
         }
         return true;
+    }
+
+    // The entry in [from, end) whose name holds arena byte `pos`, found by galloping from `from`:
+    // hits come in rising order, mostly a few entries apart.
+    std::size_t EntryFrom(std::size_t from, std::size_t end, std::size_t pos) const {
+        std::size_t step = 1, low = from, high = from + 1;
+        while (high < end && m_db.NameStart(high) <= pos) {
+            low = high;
+            step *= 2;
+            high = std::min(end, high + step);
+        }
+        // NameStart(low) <= pos < NameStart(high)
+        while (high - low > 1) {
+            const std::size_t mid = low + (high - low) / 2;
+            (m_db.NameStart(mid) <= pos ? low : high) = mid;
+        }
+        return low;
     }
 
     void Evaluate(std::size_t e, std::vector<std::uint32_t>& hits) {
@@ -145,42 +163,53 @@ Plan MakePlan(const SearchRequest& request) {
     return plan;
 }
 
-// Appends the rows of the finished blocks, in block order, up to the first unfinished one.
-void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>& blocks, ResultList& results,
-                 ResidentOutcome& outcome) {
-    std::size_t total = 0;
-    for (const Block& b : blocks) total += b.Hits.size();
-    results.Rows.reserve(total);
-    std::size_t target = targets.size();
-    std::vector<std::shared_ptr<const std::string>> folders;  // of the current target, made on first use
-    std::shared_ptr<const std::string> title;
-    for (Block& block : blocks) {
-        if (!block.Done) {
+// Puts the rows of the finished blocks into `results`, in block order, up to the first
+// unfinished one. The folder strings the rows share are made first, then the blocks fill their
+// own stretch of rows in parallel.
+void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>& blocks, ThreadPool& pool,
+                 ResultList& results, ResidentOutcome& outcome) {
+    std::size_t finished = 0, total = 0;
+    std::vector<std::size_t> firstRow;
+    for (const Block& b : blocks) {
+        if (!b.Done) {
             outcome.Stopped = true;
-            outcome.StoppedAt = block.Target;
+            outcome.StoppedAt = b.Target;
             break;
         }
+        firstRow.push_back(total);
+        total += b.Hits.size();
+        ++finished;
+    }
+    std::vector<std::vector<std::shared_ptr<const std::string>>> folders(targets.size());
+    std::vector<std::shared_ptr<const std::string>> titles(targets.size());
+    for (std::size_t i = 0; i < finished; ++i) {
+        const Block& block = blocks[i];
+        if (block.Hits.empty()) continue;
         const ResidentDatabase& db = *targets[block.Target].Db;
-        if (block.Target != target) {
-            target = block.Target;
-            folders.assign(block.Hits.empty() ? 0 : db.FolderCount(), nullptr);
-            title = std::make_shared<const std::string>(targets[target].Title);
-        }
-        if (folders.empty() && !block.Hits.empty()) folders.resize(db.FolderCount());
+        auto& shared = folders[block.Target];
+        if (shared.empty()) shared.resize(db.FolderCount());
+        if (!titles[block.Target]) titles[block.Target] = std::make_shared<const std::string>(targets[block.Target].Title);
         for (std::uint32_t e : block.Hits) {
             const std::uint32_t f = db.FolderOf(e);
-            if (!folders[f]) folders[f] = std::make_shared<const std::string>(db.FolderPath(f));
-            ResultRecord row;
-            row.Name = std::string(db.Name(e));
-            row.Folder = folders[f];
-            row.Database = title;
-            row.Size = db.Size(e);
-            row.Modified = db.Time(e);
-            row.TypeLetter = db.Type(e);
-            results.Rows.push_back(std::move(row));
+            if (!shared[f]) shared[f] = std::make_shared<const std::string>(db.FolderPath(f));
+        }
+    }
+    results.Rows.resize(total);
+    pool.ParallelFor(finished, [&](std::size_t i) {
+        Block& block = blocks[i];
+        const ResidentDatabase& db = *targets[block.Target].Db;
+        ResultRecord* row = results.Rows.data() + firstRow[i];
+        for (std::uint32_t e : block.Hits) {
+            row->Name.assign(db.Name(e));
+            row->Folder = folders[block.Target][db.FolderOf(e)];
+            row->Database = titles[block.Target];
+            row->Size = db.Size(e);
+            row->Modified = db.Time(e);
+            row->TypeLetter = db.Type(e);
+            ++row;
         }
         block.Hits = {};
-    }
+    });
     outcome.Found = static_cast<std::int64_t>(results.Rows.size());
 }
 
@@ -219,7 +248,7 @@ ResidentOutcome SearchResident(const std::vector<ResidentTarget>& targets, const
         BlockSearcher searcher(plan, *targets[block.Target].Db, verdicts[block.Target], control.Cancel);
         block.Done = searcher.Search(block);
     });
-    CollectRows(targets, blocks, results, outcome);
+    CollectRows(targets, blocks, pool, results, outcome);
     results.Sort(ResultField::Extension, true);
     return outcome;
 }

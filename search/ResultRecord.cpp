@@ -170,30 +170,33 @@ std::vector<std::uint32_t> OrderByNumber(const std::vector<ResultRecord>& rows, 
     return order;
 }
 
-// The first eight bytes of a name folded (a-z as A-Z) and packed big-endian, zero-padded: keys
-// order as CompareTextIgnoreAsciiCase orders the names, except that equal keys need the full
-// comparison.
-std::uint64_t FoldedPrefixKey(std::string_view name) {
+// Eight bytes of a name from `from` on, folded (a-z as A-Z) and packed big-endian, zero-padded:
+// keys order as CompareTextIgnoreAsciiCase orders the names, except that equal keys need a
+// closer look.
+std::uint64_t FoldedKey(std::string_view name, std::size_t from) {
     std::uint64_t key = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t i = from; i < from + 8; ++i) {
         const std::uint64_t byte = i < name.size() ? UpperByte(name[i]) : 0;
         key = (key << 8) | byte;
     }
     return key;
 }
 
-// Stable order of row numbers by name: the folded prefix keys are made once per row, so most
-// comparisons are one integer comparison; only names sharing their first eight folded bytes are
-// compared whole.
+// Stable order of row numbers by name: the folded keys of the first sixteen bytes are made once
+// per row, so most comparisons are integer comparisons; only names sharing their first sixteen
+// folded bytes are compared whole.
 std::vector<std::uint32_t> OrderByName(const std::vector<ResultRecord>& rows, bool ascending) {
     struct Item {
-        std::uint64_t Key;
+        std::uint64_t High, Low;
         std::uint32_t Row;
     };
     std::vector<Item> items(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) items[i] = {FoldedPrefixKey(rows[i].Name), static_cast<std::uint32_t>(i)};
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        items[i] = {FoldedKey(rows[i].Name, 0), FoldedKey(rows[i].Name, 8), static_cast<std::uint32_t>(i)};
+    }
     std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-        if (a.Key != b.Key) return ascending ? a.Key < b.Key : b.Key < a.Key;
+        if (a.High != b.High) return ascending ? a.High < b.High : b.High < a.High;
+        if (a.Low != b.Low) return ascending ? a.Low < b.Low : b.Low < a.Low;
         const int c = CompareTextIgnoreAsciiCase(rows[a.Row].Name, rows[b.Row].Name);
         if (c != 0) return ascending ? c < 0 : c > 0;
         return a.Row < b.Row;

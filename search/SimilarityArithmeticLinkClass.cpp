@@ -58,6 +58,8 @@ FuzzyMatcher::FuzzyMatcher(std::string_view phrase) {
         for (std::size_t i = 0; i < m_phrase.size(); ++i) {
             m_peq[static_cast<unsigned char>(m_phrase[i])] |= std::uint64_t{1} << i;
         }
+        // A name is matched unprepared: its lower-case letters find the phrase's upper-case ones.
+        for (unsigned char c = 'a'; c <= 'z'; ++c) m_peq[c] = m_peq[c - ('a' - 'A')];
     }
 }
 
@@ -75,30 +77,44 @@ std::int32_t FuzzyMatcher::MaxDistance(std::size_t longest) {
     return known;
 }
 
+namespace {
+
+bool Removed(char c) {
+    return c == ' ' || c == '-' || c == '.';
+}
+
+}  // namespace
+
 bool FuzzyMatcher::Matches(std::string_view name) {
-    PrepareDefault(name, m_name);
-    const std::size_t longest = std::max(m_name.size(), m_phrase.size());
+    std::size_t prepared = 0;  // the name's length once prepared
+    for (char c : name) prepared += Removed(c) ? 0u : 1u;
+    const std::size_t longest = std::max(prepared, m_phrase.size());
     if (longest == 0) return false;  // 0 / 0: not a number
     const std::int32_t limit = MaxDistance(longest);
     // The distance is at least the length difference.
-    const std::size_t shortest = std::min(m_name.size(), m_phrase.size());
+    const std::size_t shortest = std::min(prepared, m_phrase.size());
     if (limit < 0 || longest - shortest > static_cast<std::size_t>(limit)) return false;
     if (shortest == 0) return true;  // the distance is the length difference
-    return m_peq.empty() ? WithinByRows(m_name, limit) : WithinBitParallel(m_name, limit);
+    if (!m_peq.empty()) return WithinBitParallel(name, prepared, limit);
+    PrepareDefault(name, m_name);
+    return WithinByRows(m_name, limit);
 }
 
 // Myers' bit-vector edit distance (in Hyyro's form for whole texts): one column of the distance
-// matrix per name byte, the phrase's rows as bits of one word. `score` is the distance of the
-// whole phrase to the name's first j bytes; the final distance is at least score - (bytes left).
-bool FuzzyMatcher::WithinBitParallel(std::string_view name, std::int32_t limit) const {
+// matrix per byte of the prepared name, the phrase's rows as bits of one word. The name is
+// prepared on the way (removed bytes skipped, letters folded through the table). `score` is the
+// distance of the whole phrase to the name's bytes so far; the final distance is at least score
+// minus the bytes left.
+bool FuzzyMatcher::WithinBitParallel(std::string_view name, std::size_t prepared, std::int32_t limit) const {
     const std::size_t m = m_phrase.size();
     const std::uint64_t high = std::uint64_t{1} << (m - 1);
     std::uint64_t pv = ~std::uint64_t{0};
     std::uint64_t mv = 0;
     auto score = static_cast<std::int64_t>(m);
-    const auto n = static_cast<std::int64_t>(name.size());
-    for (std::int64_t j = 0; j < n; ++j) {
-        const std::uint64_t eq = m_peq[static_cast<unsigned char>(name[static_cast<std::size_t>(j)])];
+    auto left = static_cast<std::int64_t>(prepared);
+    for (char c : name) {
+        if (Removed(c)) continue;
+        const std::uint64_t eq = m_peq[static_cast<unsigned char>(c)];
         const std::uint64_t xv = eq | mv;
         const std::uint64_t xh = (((eq & pv) + pv) ^ pv) | eq;
         std::uint64_t ph = mv | ~(xh | pv);
@@ -112,7 +128,7 @@ bool FuzzyMatcher::WithinBitParallel(std::string_view name, std::int32_t limit) 
         mh <<= 1;
         pv = mh | ~(xv | ph);
         mv = ph & xv;
-        if (score - (n - 1 - j) > limit) return false;
+        if (score - --left > limit) return false;
     }
     return score <= limit;
 }

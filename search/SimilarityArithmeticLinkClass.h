@@ -36,14 +36,14 @@ public:
 private:
     // The largest distance that matches when the longer text has `longest` bytes; -1 for none.
     std::int32_t MaxDistance(std::size_t longest);
-    bool WithinBitParallel(std::string_view name, std::int32_t limit) const;
+    bool WithinBitParallel(std::string_view name, std::size_t prepared, std::int32_t limit) const;
     bool WithinByRows(std::string_view name, std::int32_t limit);
 
     std::string m_phrase;  // prepared
     std::string m_name;    // scratch: the prepared name
     std::vector<std::int32_t> m_row;
     std::vector<std::int32_t> m_maxDistance;  // by length; -2 not yet known
-    std::vector<std::uint64_t> m_peq;         // per byte value: the phrase positions holding it
+    std::vector<std::uint64_t> m_peq;  // per byte value (a-z as A-Z): the phrase positions holding it
 };
 
 }  // namespace marl
