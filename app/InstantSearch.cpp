@@ -15,6 +15,7 @@ InstantSearch::InstantSearch(SearchTab& tab, SearchRunController& runs, QWidget*
     : QObject(window), m_tab(tab), m_runs(runs), m_window(window) {
     m_pause.setSingleShot(true);
     m_pause.setInterval(kPauseMs);
+    m_pause.setTimerType(Qt::PreciseTimer);  // the pause is part of the time to the first hits
     connect(&m_pause, &QTimer::timeout, this, &InstantSearch::PauseOver);
     // Edits by the user only: the design text a language change puts there starts nothing.
     connect(tab.ComboTypeYourSearch->lineEdit(), &QLineEdit::textEdited, this, &InstantSearch::Edited);
