@@ -2,7 +2,9 @@
 // reading time and memory, the median time of each search over the copy on the thread pool
 // (and on one thread), and the time to sort all entries by each result list column.
 //
-//   marl_bench_resident DB_DIR REALNAME [RUNS]
+//   marl_bench_resident DB_DIR REALNAME [RUNS] [--tsv]
+//
+// With --tsv every figure is also printed as a line "tsv<TAB>what<TAB>value..." for scripts.
 
 #include <sys/resource.h>
 
@@ -62,7 +64,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1], realName = argv[2];
-    const int runs = argc > 3 ? std::atoi(argv[3]) : 10;
+    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 10;
+    const bool tsv = argc > 4 && std::string(argv[4]) == "--tsv";
     marl::ResetLang();
     marl::SetCurrentLocale(marl::LocaleFormats{});
 
@@ -75,6 +78,7 @@ int main(int argc, char** argv) {
     const double copyMb = static_cast<double>(db.MemoryBytes()) / (1024.0 * 1024.0);
     std::printf("resident copy: %zu entries, read in %.0f ms, %.1f MB (%.2f x the %.1f MB .dbt), resident set +%ld MB\n",
                 db.EntryCount(), loadMs, copyMb, copyMb / dbtMb, dbtMb, CurrentMb() - before);
+    if (tsv) std::printf("tsv\tcopy\t%.1f\t%.2f\t%.0f\n", copyMb, copyMb / dbtMb, loadMs);
 
     marl::ThreadPool one(1);
     const Case cases[] = {
@@ -106,6 +110,8 @@ int main(int argc, char** argv) {
             single.push_back(Ms(Clock::now() - start));
         }
         std::printf("%-27s %8lld %9.1f %9.1f\n", c.Name, static_cast<long long>(hits), Median(pool), Median(single));
+        if (tsv) std::printf("tsv\tcase\t%s\t%lld\t%.1f\t%.1f\n", c.Name, static_cast<long long>(hits), Median(pool),
+                             Median(single));
     }
 
     // Every entry a hit: the search, the memory it peaks at, and the sorts of all of them.
@@ -135,7 +141,9 @@ int main(int argc, char** argv) {
         }
         std::printf("sort %zu rows by %-9s %7.0f ms (median of %zu, both directions)\n", results.Size(), s.Name,
                     Median(times), times.size());
+        if (tsv) std::printf("tsv\tsort\t%s\t%.0f\n", s.Name, Median(times));
     }
     std::printf("peak resident set %ld MB\n", PeakMb());
+    if (tsv) std::printf("tsv\tpeak\t%ld\t%.0f\n", PeakMb(), allMs);
     return 0;
 }
