@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "search/ResidentDb.h"
+#include "search/ParallelFileSearch.h"
 #include "search/ResidentSearch.h"
 #include "search/SearchRun.h"
 #include "search/ThreadPool.h"
@@ -82,8 +84,9 @@ protected:
     SearchTempFolder tmp;
 };
 
-// The resident copies answer every mode and filter exactly as reading the files does, in the
-// same order, whatever the number of threads and the size of the blocks.
+// The resident copies, and the companion's parallel reading of the files, answer every mode and
+// filter exactly as the search run reading the files does, in the same order, whatever the number
+// of threads and the size of the blocks.
 TEST_F(ResidentSearchTest, SameHitsAndOrderAsTheFileSearch) {
     WriteRandomDb("one", 3000, 1);
     WriteRandomDb("two", 2000, 2);
@@ -124,6 +127,15 @@ TEST_F(ResidentSearchTest, SameHitsAndOrderAsTheFileSearch) {
                         SCOPED_TRACE("query «" + q + "», mode " + std::to_string(static_cast<int>(mode)) + ", date " +
                                      std::to_string(f.date) + ", size " + std::to_string(f.size) + ", threads " +
                                      std::to_string(pool->Size()) + ", block " + std::to_string(perBlock));
+                        ResultList parallel;
+                        ParallelSearchControl fileControl;
+                        fileControl.Pool = pool;
+                        fileControl.BytesPerBlock = perBlock * 8;
+                        SearchOutcome fromParallel = SearchFilesParallel(tmp.Path(), files, request, parallel, fileControl);
+                        EXPECT_EQ(fromParallel.Found, expected.Found);
+                        EXPECT_TRUE(fromParallel.Failures.empty());
+                        ASSERT_EQ(Rows(parallel), Rows(fromFiles));
+
                         ResultList resident;
                         ResidentSearchControl control;
                         control.Pool = pool;
@@ -135,6 +147,56 @@ TEST_F(ResidentSearchTest, SameHitsAndOrderAsTheFileSearch) {
                     }
                 }
             }
+        }
+    }
+}
+
+// A damaged database fails the parallel reading with SearchRun's message, at the same line,
+// while the other databases are searched; damage no hit reaches goes unnoticed by both.
+TEST_F(ResidentSearchTest, ParallelReadingReportsDamageAsTheSearchRunDoes) {
+    WriteRandomDb("good", 300, 5);
+    const std::string good = FileLine(0, "x.pdf", 'a', 1, 5);
+    const struct {
+        const char* what;
+        std::string prt;
+        std::string dbt;
+        bool fails;
+    } cases[] = {
+        {"four fields in a hit", "0[///]/a/\n", good + "0[///]y.pdf[///]a[///]1\n" + good, true},
+        {"time not a number", "0[///]/a/\n", good + good + "0[///]z.pdf[///]a[///]1[///]t\n", true},
+        {"folder number without folder line", "0[///]/a/\n", good + FileLine(3, "w.pdf", 'a', 1, 5), true},
+        {"folder line without separator in a hit", "/a/\n", good, true},
+        {"damage only in lines that are no hits", "0[///]/a/\n", good + "0[///]y.txt[///]a[///]1\n", false},
+        {"no folder file", "", good, true},
+        {"a line of a megabyte that is no hit", "0[///]/a/\n", good + "0[///]" + std::string(1 << 20, 'r') + "\n" + good,
+         true},
+    };
+    ThreadPool four(4);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.prt.empty()) {
+            std::remove((tmp.Path() + "bad.prt").c_str());
+        } else {
+            tmp.Write("bad.prt", c.prt);
+        }
+        tmp.Write("bad.dbt", kHeader + c.dbt);
+        const std::vector<SearchTarget> targets = {{"Bad", "bad", true}, {"Good", "good", true}};
+        SearchRequest request;
+        request.Query = "*.pdf";
+        request.Mode = SearchMode::Classic;
+        ResultList expected, got;
+        const SearchOutcome a = SearchRun(tmp.Path(), targets, request, expected);
+        ParallelSearchControl control;
+        control.Pool = &four;
+        control.BytesPerBlock = 16;
+        const SearchOutcome b = SearchFilesParallel(tmp.Path(), targets, request, got, control);
+        EXPECT_EQ(b.Found, a.Found);
+        EXPECT_EQ(Rows(got), Rows(expected));
+        ASSERT_EQ(a.Failures.size(), c.fails ? 1u : 0u);
+        ASSERT_EQ(b.Failures.size(), a.Failures.size());
+        for (std::size_t i = 0; i < a.Failures.size(); ++i) {
+            EXPECT_EQ(b.Failures[i].Target, a.Failures[i].Target);
+            EXPECT_EQ(b.Failures[i].Message, a.Failures[i].Message);
         }
     }
 }
