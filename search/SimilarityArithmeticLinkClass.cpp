@@ -60,6 +60,13 @@ FuzzyMatcher::FuzzyMatcher(std::string_view phrase) {
         }
         // A name is matched unprepared: its lower-case letters find the phrase's upper-case ones.
         for (unsigned char c = 'a'; c <= 'z'; ++c) m_peq[c] = m_peq[c - ('a' - 'A')];
+        m_slot.fill(kNoSlot);
+        for (char ch : m_phrase) {
+            const auto c = static_cast<unsigned char>(ch);
+            if (m_slot[c] == kNoSlot) m_slot[c] = static_cast<std::uint8_t>(m_slots++);
+            ++m_count[m_slot[c]];
+        }
+        for (unsigned char c = 'a'; c <= 'z'; ++c) m_slot[c] = m_slot[c - ('a' - 'A')];
     }
 }
 
@@ -86,18 +93,42 @@ bool Removed(char c) {
 }  // namespace
 
 bool FuzzyMatcher::Matches(std::string_view name) {
-    std::size_t prepared = 0;  // the name's length once prepared
-    for (char c : name) prepared += Removed(c) ? 0u : 1u;
-    const std::size_t longest = std::max(prepared, m_phrase.size());
+    if (!m_peq.empty()) return MatchesBitParallel(name);
+    PrepareDefault(name, m_name);
+    const std::size_t longest = std::max(m_name.size(), m_phrase.size());
     if (longest == 0) return false;  // 0 / 0: not a number
     const std::int32_t limit = MaxDistance(longest);
     // The distance is at least the length difference.
-    const std::size_t shortest = std::min(prepared, m_phrase.size());
+    const std::size_t shortest = std::min(m_name.size(), m_phrase.size());
     if (limit < 0 || longest - shortest > static_cast<std::size_t>(limit)) return false;
     if (shortest == 0) return true;  // the distance is the length difference
-    if (!m_peq.empty()) return WithinBitParallel(name, prepared, limit);
-    PrepareDefault(name, m_name);
     return WithinByRows(m_name, limit);
+}
+
+// A phrase of 1 to 64 prepared bytes. One pass over the name gives its prepared length and how
+// many of its bytes the phrase holds (as multisets): one edit changes either side's surplus by
+// at most one, so the distance is at least the larger surplus. Most names fail that bound
+// already; the others get the exact distance.
+bool FuzzyMatcher::MatchesBitParallel(std::string_view name) {
+    // Without branches: bytes the phrase lacks (and removed ones) count against an empty slot.
+    std::array<std::uint8_t, 65> left{};
+    std::copy(m_count.begin(), m_count.end(), left.begin());
+    std::size_t removed = 0, shared = 0;
+    for (char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        removed += Removed(ch) ? 1u : 0u;
+        const std::uint8_t slot = m_slot[c] == kNoSlot ? 64 : m_slot[c];
+        const auto has = static_cast<std::uint8_t>(left[slot] != 0);
+        left[slot] = static_cast<std::uint8_t>(left[slot] - has);
+        shared += has;
+    }
+    const std::size_t prepared = name.size() - removed;
+    const std::size_t longest = std::max(prepared, m_phrase.size());
+    const std::int32_t limit = MaxDistance(longest);
+    const std::size_t bound = std::max(prepared - shared, m_phrase.size() - shared);
+    if (limit < 0 || bound > static_cast<std::size_t>(limit)) return false;
+    if (prepared == 0) return true;  // the distance is the phrase's length
+    return WithinBitParallel(name, prepared, limit);
 }
 
 // Myers' bit-vector edit distance (in Hyyro's form for whole texts): one column of the distance
