@@ -4,7 +4,21 @@
 #include <exception>
 #include <utility>
 
+#include "search/ThreadPool.h"
+
 namespace marl {
+
+namespace {
+
+// Nice value of the searching threads.
+constexpr int kSearchNiceness = 5;
+
+ThreadPool& Pool() {
+    static ThreadPool pool(0, kSearchNiceness);
+    return pool;
+}
+
+}  // namespace
 
 ResidentRuns::ResidentRuns(QObject* parent) : QObject(parent) {}
 
@@ -26,9 +40,12 @@ void ResidentRuns::Start(std::vector<ResidentTarget> targets, SearchRequest requ
         ResultList hits;
         ResidentOutcome outcome;
         std::string error;
+        // The window's thread comes first when the cores are all busy: it paints and takes keys.
+        ThreadPool::LowerThisThread(kSearchNiceness);
         try {
             ResidentSearchControl control;
             control.Cancel = &r.Cancel;
+            control.Pool = &Pool();
             outcome = SearchResident(targets, request, hits, control);
         } catch (const std::exception& e) {
             error = e.what();

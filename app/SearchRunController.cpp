@@ -279,10 +279,16 @@ bool SearchRunController::StartResident(const SearchRequest& request, const std:
     std::size_t entries = 0;
     for (const ResidentTarget& copy : copies) entries += copy.Db->EntryCount();
     if (entries <= kInlineEntries) {
-        // A few thousand entries take well under a millisecond: no thread is worth starting.
+        // Up to some ten thousand entries take about a millisecond: no thread is worth starting.
         const std::int64_t start = MonotonicMs();
         ResultList hits;
-        const ResidentOutcome outcome = SearchResident(copies, request, hits);
+        ResidentOutcome outcome;
+        try {
+            outcome = SearchResident(copies, request, hits);
+        } catch (...) {
+            Reset();
+            throw;
+        }
         done(hits, outcome, MonotonicMs() - start, std::string());
         return true;
     }

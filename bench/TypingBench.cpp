@@ -75,7 +75,8 @@ private:
     bool m_armed = false;
 };
 
-// Notes when the result list is first painted with rows after `Arm`.
+// Notes when the result list is first painted with rows that came after `Arm` (the rows of an
+// earlier search may still be shown when the last key is typed).
 class PaintWatch : public QObject {
 public:
     PaintWatch(QWidget* viewport, const marl::ResultListModel& model) : m_model(model) {
@@ -83,14 +84,16 @@ public:
     }
     void Arm() {
         m_armed = true;
+        m_rowsCame = false;
         Painted = false;
     }
+    void RowsCame() { m_rowsCame = m_armed; }
     bool Painted = false;
     Clock::time_point At;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* e) override {
-        if (m_armed && e->type() == QEvent::Paint && m_model.rowCount() > 0) {
+        if (m_armed && m_rowsCame && e->type() == QEvent::Paint && m_model.rowCount() > 0) {
             m_armed = false;
             Painted = true;
             At = Clock::now();
@@ -101,6 +104,7 @@ protected:
 private:
     const marl::ResultListModel& m_model;
     bool m_armed = false;
+    bool m_rowsCame = false;
 };
 
 marl::DatabaseEntry Row(const std::string& realName, const std::string& items) {
@@ -188,13 +192,14 @@ int main(int argc, char** argv) {
                     "(key to start, start to rows, rows to paint)");
 
         PumpRecorder recorder;
+        PaintWatch paint(tab.VSTSelectFilesINFO->viewport(), *tab.ResultModel);
         // The stages of the last search: started, rows in the list.
         Clock::time_point started, filled;
         QObject::connect(main.SearchRuns, &marl::SearchRunController::Started, [&] { started = Clock::now(); });
         QObject::connect(tab.ResultModel, &QAbstractItemModel::rowsInserted, [&] {
             if (tab.ResultModel->rowCount() > 0) filled = Clock::now();
+            paint.RowsCame();
         });
-        PaintWatch paint(tab.VSTSelectFilesINFO->viewport(), *tab.ResultModel);
         QLineEdit* edit = tab.ComboTypeYourSearch->lineEdit();
         const struct {
             const char* Text;

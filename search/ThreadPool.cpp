@@ -1,5 +1,9 @@
 #include "search/ThreadPool.h"
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <exception>
 
 namespace marl {
@@ -12,10 +16,16 @@ struct ThreadPool::Job {
     std::exception_ptr Error;
 };
 
-ThreadPool::ThreadPool(unsigned threads) {
+ThreadPool::ThreadPool(unsigned threads, int niceness) {
     if (threads == 0) threads = std::thread::hardware_concurrency();
     if (threads == 0) threads = 1;
-    for (unsigned i = 1; i < threads; ++i) m_workers.emplace_back([this] { WorkerLoop(); });
+    for (unsigned i = 1; i < threads; ++i) m_workers.emplace_back([this, niceness] { WorkerLoop(niceness); });
+}
+
+void ThreadPool::LowerThisThread(int niceness) {
+    if (niceness <= 0) return;
+    const auto tid = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, tid, niceness);  // best effort: a refusal leaves the priority as it was
 }
 
 ThreadPool::~ThreadPool() {
@@ -45,7 +55,8 @@ void ThreadPool::Work(Job& job) {
     }
 }
 
-void ThreadPool::WorkerLoop() {
+void ThreadPool::WorkerLoop(int niceness) {
+    LowerThisThread(niceness);
     std::uint64_t seen = 0;
     std::unique_lock lock(m_mutex);
     while (true) {

@@ -16,8 +16,10 @@ namespace marl {
 
 class ThreadPool {
 public:
-    // `threads` counts the caller: 0 means the hardware's number of cores.
-    explicit ThreadPool(unsigned threads = 0);
+    // `threads` counts the caller: 0 means the hardware's number of cores. Workers run at the
+    // given nice value (0: as the process), so that work in the background can leave the cores
+    // to a window's thread when it needs them.
+    explicit ThreadPool(unsigned threads = 0, int niceness = 0);
     ~ThreadPool();
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
@@ -33,9 +35,12 @@ public:
     // The process's pool, as large as the hardware; made on first use.
     static ThreadPool& Shared();
 
+    // Lowers the calling thread's priority to `niceness` (Linux threads have their own).
+    static void LowerThisThread(int niceness);
+
 private:
     struct Job;
-    void WorkerLoop();
+    void WorkerLoop(int niceness);
     static void Work(Job& job);
 
     std::mutex m_submit;  // one job at a time
