@@ -19,6 +19,8 @@
 #include "ui/Modal.h"
 #include "ui/Notices.h"
 #include "app/PanelText.h"
+#include "app/ResidentCopies.h"
+#include "app/ResidentRuns.h"
 #include "app/SearchDbListModel.h"
 #include "app/SearchTab.h"
 #include "app/TMarlMain.h"
@@ -66,7 +68,8 @@ private:
 
 }  // namespace
 
-SearchRunController::SearchRunController(TMarlMain& main) : QObject(&main), m_main(main) {}
+SearchRunController::SearchRunController(TMarlMain& main)
+    : QObject(&main), m_main(main), m_resident(new ResidentRuns(this)) {}
 
 void SearchRunController::BitBtnSearchClick() {
     if (IndexMarkerExists(m_main.State().Folders.Databases)) {
@@ -78,9 +81,16 @@ void SearchRunController::BitBtnSearchClick() {
     const std::string query = Trim(tab.ComboTypeYourSearch->currentText().toStdString());
     const std::vector<SearchDbRow>& dbRows = tab.SearchDbModel->Rows();
     const bool anyChecked = std::any_of(dbRows.begin(), dbRows.end(), [](const SearchDbRow& r) { return r.Checked; });
+    // Enter or the button after typing searches once more, now, instead of stopping the search
+    // the typing started.
+    if (m_resident->Active() && m_residentTyped) {
+        m_resident->Drop();
+        AppRunState().SearchingActive = false;
+    }
     // A press that could search nothing says why, instead of doing nothing.
     if (!AppRunState().SearchingActive && m_runsOnStack == 0) {
         if (const char* why = NothingToSearch(m_main.Index->IndexModel->Rows().size(), dbRows.size(), anyChecked)) {
+            Reset();
             ShowNothingSearched(why);
             return;
         }
@@ -89,10 +99,46 @@ void SearchRunController::BitBtnSearchClick() {
     // returned is still on the stack below: a press then must not start a second run inside
     // it, whose results the first one would overwrite when it returns.
     if (query.empty() || !anyChecked || AppRunState().SearchingActive || m_runsOnStack > 0) {
+        m_resident->Stop();  // a resident search still shows the hits it found so far
         Reset();
         return;
     }
+    StartSearch(query, false);
+}
 
+void SearchRunController::StopForTyping() {
+    if (m_main.Search->CheckText->isChecked()) return;
+    if (m_resident->Active()) {
+        m_resident->Drop();
+        Reset();
+    }
+    if (m_runsOnStack > 0) AppRunState().SearchingActive = false;  // the file search stops at its next line
+}
+
+bool SearchRunController::SearchAsTyped() {
+    SearchTab& tab = *m_main.Search;
+    if (tab.CheckText->isChecked()) return true;  // the content filter waits for Enter or the button
+    if (m_runsOnStack > 0) {
+        AppRunState().SearchingActive = false;  // the file search below stops at its next line
+        return false;
+    }
+    if (m_resident->Active()) {
+        m_resident->Drop();
+        Reset();
+    }
+    if (IndexMarkerExists(m_main.State().Folders.Databases)) return true;  // no notice while typing
+    const std::string query = Trim(tab.ComboTypeYourSearch->currentText().toStdString());
+    const std::vector<SearchDbRow>& dbRows = tab.SearchDbModel->Rows();
+    const bool anyChecked = std::any_of(dbRows.begin(), dbRows.end(), [](const SearchDbRow& r) { return r.Checked; });
+    if (query.empty() || !anyChecked || AppRunState().SearchingActive) return true;
+    StartSearch(query, true);
+    return true;
+}
+
+void SearchRunController::StartSearch(const std::string& query, bool typed) {
+    SearchTab& tab = *m_main.Search;
+    const std::vector<SearchDbRow>& dbRows = tab.SearchDbModel->Rows();
+    emit Started();
     AppRunState().SearchingActive = true;
     tab.BitBtnSearch->setText(Text(UiText("vCap0105")));
     m_main.StatusHelp->ProgressBarSearch->SetActive(true);
@@ -116,6 +162,7 @@ void SearchRunController::BitBtnSearchClick() {
     targets.reserve(dbRows.size());
     for (const SearchDbRow& row : dbRows)
         targets.push_back({row.Name, row.NameRealHide, row.Checked && !(LeaveOut && LeaveOut(row.NameRealHide))});
+    if (StartResident(request, targets, typed)) return;
 
     // The hits gather outside the result list, which shows them all at once at the end.
     const std::int64_t start = MonotonicMs();
@@ -235,6 +282,72 @@ void SearchRunController::StopForClose() {
     // another program): nothing may hold up the closing window. The flag is lowered either way.
     if (!IndexMarkerExists(m_main.State().Folders.Databases)) BitBtnSearchClick();
     if (AppRunState().SearchingActive) Reset();
+}
+
+bool SearchRunController::StartResident(const SearchRequest& request, const std::vector<SearchTarget>& targets,
+                                        bool typed) {
+    if (request.ContentFilter || !Copies) return false;
+    std::vector<ResidentTarget> copies;
+    std::vector<std::string> searched;  // RealNames, in list order
+    for (const SearchTarget& target : targets) {
+        if (!target.Checked || target.RealName == AppRunState().CurrentRealName) continue;
+        std::shared_ptr<const ResidentDatabase> copy = Copies->Current(target.RealName);
+        if (!copy) return false;  // read from the files while its copy is missing or stale
+        copies.push_back({target.Title, std::move(copy)});
+        searched.push_back(target.RealName);
+    }
+    for (const SearchTarget& target : targets) SetStatus(target.RealName, target.Checked ? StatusCode::Queued : "");
+    for (const std::string& realName : searched) SetStatus(realName, StatusCode::Searching);
+    auto done = [this, searched](ResultList& hits, const ResidentOutcome& outcome, std::int64_t elapsedMs,
+                                 const std::string& error) {
+        for (std::size_t i = 0; i < searched.size(); ++i) {
+            const bool reached = !outcome.Stopped || i < outcome.StoppedAt;
+            SetStatus(searched[i], reached                   ? StatusCode::Finish
+                                   : i == outcome.StoppedAt ? StatusCode::Stopped
+                                                            : StatusCode::Queued);
+        }
+        Finish(hits, elapsedMs);
+        Reset();
+        if (!error.empty()) throw Error(error);
+    };
+    std::size_t entries = 0;
+    for (const ResidentTarget& copy : copies) entries += copy.Db->EntryCount();
+    if (entries <= kInlineEntries) {
+        // Up to some ten thousand entries take about a millisecond: no thread is worth starting.
+        const std::int64_t start = MonotonicMs();
+        ResultList hits;
+        ResidentOutcome outcome;
+        try {
+            outcome = SearchResident(copies, request, hits);
+        } catch (...) {
+            Reset();
+            throw;
+        }
+        done(hits, outcome, MonotonicMs() - start, std::string());
+        return true;
+    }
+    m_residentTyped = typed;
+    m_resident->Start(std::move(copies), request,
+                      [this, done](ResultList& hits, const ResidentOutcome& outcome, std::int64_t elapsedMs,
+                                   const std::string& error) {
+                          RunHandler(&m_main, [&] { done(hits, outcome, elapsedMs, error); });
+                      });
+    return true;
+}
+
+void SearchRunController::SetStatus(const std::string& realName, std::string_view code) {
+    SearchDbListModel& model = *m_main.Search->SearchDbModel;
+    for (SearchDbRow& row : model.Rows()) {
+        if (row.NameRealHide != realName) continue;
+        if (code.empty()) {
+            row.Status.clear();
+        } else {
+            row.TypeStatus = std::string(code);
+            const std::string* text = StatusText(code);
+            row.Status = text ? *text : std::string();
+        }
+    }
+    model.RowsChanged();
 }
 
 }  // namespace marl

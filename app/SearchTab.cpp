@@ -186,6 +186,9 @@ QWidget* SearchTab::BuildOptionsPane() {
     bigger.setBold(true);
     BitBtnSearch->setFont(bigger);
     buttonLayout->addWidget(BitBtnSearch);
+    CheckInstant = MakeCheck("CheckInstant", "As you type", buttonPanel);
+    CheckInstant->setChecked(true);
+    buttonLayout->addWidget(CheckInstant);
     layout->addWidget(buttonPanel);
 
     BuildDateSizePanel();
@@ -468,6 +471,7 @@ void SearchTab::ApplyLanguage() {
     const char* const modeKeys[] = {"vCap6090", "vCap6100", "vCap6110", "vCap6120"};
     for (int i = 0; i < 4; ++i) ComboBoxTypeSearch->setItemText(i, TextOf(modeKeys[i]));
     BitBtnSearch->setText(TextOf("vCap0100"));
+    CheckInstant->setText(TextOf("vCap9850"));
     CheckDate->setText(TextOf("vCap0110"));
     CheckSize->setText(TextOf("vCap0120"));
     JvRollOut1->HeaderButton()->setText(TextOf("vCap0130"));

@@ -53,6 +53,7 @@ public:
     QSplitter* SplitterSearch;
     QWidget* PanelSearch;
     QPushButton* BitBtnSearch;
+    QCheckBox* CheckInstant;  // search as you type
     RolloutPanel* JvRollOut1;
     QCheckBox* CheckDate;
     QDateTimeEdit* DateTimePicker01;

@@ -231,6 +231,7 @@ void TMarlMain::BindHelpTexts() {
         {Search->ComboTypeYourSearch, "vHlp0060"},
         {Search->ComboBoxTypeSearch, "vHlp0070"},
         {Search->BitBtnSearch, "vHlp0100"},
+        {Search->CheckInstant, "vHlp9850"},
         {Search->CheckDate, "vHlp0110"},
         {Search->DateTimePicker01, "vHlp0112"},
         {Search->DateTimePicker02, "vHlp0114"},

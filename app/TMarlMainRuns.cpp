@@ -7,6 +7,9 @@
 
 #include "app/IndexRunController.h"
 #include "app/IndexTab.h"
+#include "app/InstantSearch.h"
+#include "ui/AppState.h"
+#include "app/ResidentCopies.h"
 #include "ui/Modal.h"
 #include "app/SearchRunController.h"
 #include "app/SearchTab.h"
@@ -17,6 +20,11 @@ namespace marl {
 void TMarlMain::InstallRuns() {
     IndexRuns = new IndexRunController(*this);
     SearchRuns = new SearchRunController(*this);
+    // The checked databases are kept in memory and searched there; the result list follows the
+    // query box while the switch beside the Search button is on.
+    SearchRuns->Copies =
+        new ResidentCopies([this] { return m_state.Folders.Databases; }, *Search->SearchDbModel, this);
+    new InstantSearch(*Search, *SearchRuns, this);
     // Enter in the query and content boxes presses the search button (see SearchTab).
     connect(Index->BitBtnIndexDB, &QPushButton::clicked, this,
             [this] { RunHandler(this, [this] { BitBtnIndexDBClick(); }); });

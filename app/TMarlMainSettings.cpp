@@ -109,6 +109,7 @@ void TMarlMain::ApplyIniSwitches(const IniSettings& ini) {
     // A switch set to the state it already has runs nothing; a change runs its handler.
     if (ini.TreeSwitch) Index->CheckBoxTreeView->setChecked(*ini.TreeSwitch);
     if (ini.SplitterWidth) Search->SetSearchPaneWidth(*ini.SplitterWidth);
+    if (ini.SearchAsYouType) Search->CheckInstant->setChecked(*ini.SearchAsYouType);
     // The setup dialog's boxes hold these three options; a box set to a new state runs its handler.
     if (TSetupMain* setup = m_windows ? m_windows->Setup : nullptr) {
         if (ini.GridLines) setup->CheckBoxGrid->setChecked(*ini.GridLines);
@@ -158,6 +159,7 @@ void TMarlMain::WriteIni() {
     m_state.Folders.Databases = DatabaseFolderToStore(m_state.Folders.Databases, m_state.Folders.DefaultDatabases());
     ini.DatabaseFolder = m_state.Folders.Databases;
     ini.ShowIcons = options.ShowIcons;
+    ini.SearchAsYouType = Search->CheckInstant->isChecked();
     marl::WriteIni(m_state.SettingsPath(), ini);
 }
 

@@ -4,10 +4,13 @@
 # plocate -c (a plocate database of the same paths). Prints medians (warm cache), the CPU time
 # (user + system) and the ratios, then the peak resident memory of a search for "*".
 #
-# usage: bench/search-bench.sh BUILD_DIR DATA_DIR ENTRIES RUNS
+# Then the same searches over the window's resident copy of the database (marl_bench_resident),
+# the sorts of every entry, the copy's memory and the peak, and the targets side by side.
+#
+# usage: bench/search-bench.sh BUILD_DIR DATA_DIR ENTRIES RUNS [--no-plocate]
 set -euo pipefail
 
-build=$1 data=$2 entries=$3 runs=$4
+build=$1 data=$2 entries=$3 runs=$4 noplocate=${5:-}
 cli=$build/bin/marlfind-cli
 dir=$data/search-$entries
 
@@ -35,7 +38,7 @@ make_data() {
   real=$("$cli" --databases "$dir/db" create --title Bench --include /nonexistent-bench-folder | tail -n 1)
   "$build/bin/marl_bench_gen_search" "$dir/db" "$real" "$entries" >&2
   mv "$dir/db/paths.txt" "$dir/paths.txt"
-  plocate-build -p -l no "$dir/paths.txt" "$dir/plocate.db"
+  if [[ $noplocate != --no-plocate ]]; then plocate-build -p -l no "$dir/paths.txt" "$dir/plocate.db"; fi
   rm -f "$dir/paths.txt"
   echo "$real" >"$dir/realname"
   touch "$dir/done"
@@ -59,7 +62,8 @@ dbt=$dir/db/$real.dbt
 pdb=$dir/plocate.db
 search=("$cli" --databases "$dir/db" search --db "$real" --count)
 
-ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", a / b }'; }
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b == 0) print "-"; else printf "%.2f", a / b }'; }
+declare -A GREP FILES
 
 # run_case NAME GREP_LITERAL MARL_ARGS... -- PLOCATE_ARGS...
 run_case() {
@@ -73,7 +77,9 @@ run_case() {
   hits=$("${marl[@]}" 2>/dev/null | tail -n 1)
   read -r mMed mCpu < <(time_cmd "${marl[@]}")
   read -r gMed gCpu < <(time_cmd grep -c -F -- "$literal" "$dbt")
-  read -r pMed pCpu < <(time_cmd "${ploc[@]}")
+  if [[ -f $pdb ]]; then read -r pMed pCpu < <(time_cmd "${ploc[@]}"); else pMed=0 pCpu=0; fi
+  GREP[$name]=$gMed
+  FILES[$name]=$mMed
   printf '%-27s %8s %8s %8s %8s %8s %8s %8s %7s %7s %7s\n' "$name" "$hits" "$mMed" "$mCpu" "$gMed" "$gCpu" "$pMed" \
     "$pCpu" "$(ratio "$mMed" "$gMed")" "$(ratio "$mCpu" "$gCpu")" "$(ratio "$mMed" "$pMed")"
 }
@@ -93,4 +99,32 @@ peak() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -n 1; }
 echo "== peak resident memory, every entry a hit"
 echo "   marlfind-cli search «*» (classic, --count): $(( $(peak "${search[@]}" --mode classic '*') / 1024 )) MB"
 echo "   marlfind-cli search «*» (classic, paths printed): $(( $(peak "$cli" --databases "$dir/db" search --db "$real" --mode classic '*') / 1024 )) MB"
-echo "   plocate -c «*»: $(( $(peak plocate -d "$pdb" -c '*') / 1024 )) MB; grep -c -F «[///]»: $(( $(peak grep -c -F '[///]' "$dbt") / 1024 )) MB"
+if [[ -f $pdb ]]; then echo "   plocate -c «*»: $(( $(peak plocate -d "$pdb" -c '*') / 1024 )) MB"; fi
+echo "   grep -c -F «[///]»: $(( $(peak grep -c -F '[///]' "$dbt") / 1024 )) MB"
+
+echo "== the window's resident copy of the same database (marl_bench_resident: medians, the pool is $(nproc) threads)"
+resident=$("$build/bin/marl_bench_resident" "$dir/db" "$real" "$runs" --tsv)
+grep -v '^tsv' <<<"$resident"
+field() { awk -F'\t' -v k="$1" -v n="$2" -v c="$3" '$1 == "tsv" && $2 == k && (n == "" || $3 == n) { print $c }' <<<"$resident"; }
+
+echo "== targets, $entries entries (ms unless said; ratios to grep -c -F over the .dbt)"
+printf '%-27s %10s %10s %10s %9s %9s  %s\n' case "files" resident grep "files/gr" "res/gr" target
+for name in "Classic «*.pdf»" "Full «report»" "Fuzzy «rpgoram fioels»" "Folder «report <Projects>»" "Size «*.jpg» >= 1 MB"; do
+  r=$(field case "$name" 5)
+  case $name in
+    Classic*|Full*) target="resident <= $(( entries / 100000 )) ms; companion <= 0.7x grep" ;;
+    Fuzzy*) target="<= 3x grep" ;;
+    *) target="-" ;;
+  esac
+  printf '%-27s %10s %10s %10s %9s %9s  %s\n' "$name" "${FILES[$name]}" "$r" "${GREP[$name]}" \
+    "$(ratio "${FILES[$name]}" "${GREP[$name]}")" "$(ratio "$r" "${GREP[$name]}")" "$target"
+done
+for col in Name Folder Extension Size Modified Database; do
+  target="<= 300 ms"; [[ $col == Name ]] && target="<= 500 ms"
+  printf '%-27s %10s %10s %10s %9s %9s  %s\n' "sort $entries rows by $col" - "$(field sort "$col" 4)" - - - \
+    "$target (for 1,000,000)"
+done
+printf '%-27s %10s %10s %10s %9s %9s  %s\n' "memory of the copy (MB)" - "$(field copy "" 3)" - - - \
+  "<= 70 MB for 1,000,000; <= 1.2x the .dbt (here $(field copy "" 4)x)"
+printf '%-27s %10s %10s %10s %9s %9s  %s\n' "peak, every entry a hit (MB)" - "$(field peak "" 3)" - - - \
+  "<= 300 MB for 1,000,000 (copy, search and rows)"

@@ -1,6 +1,7 @@
 // marlfind-cli search: runs the search engine over the databases of the catalogue and prints
 // the hits, sorted as the window sorts them.
 
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <limits>
@@ -15,6 +16,7 @@
 #include "core/Format.h"
 #include "core/RunState.h"
 #include "core/Text.h"
+#include "search/ParallelFileSearch.h"
 #include "search/SearchRun.h"
 #include "settings/UiText.h"
 
@@ -23,14 +25,21 @@ namespace marl::cli {
 namespace {
 
 volatile std::sig_atomic_t g_searchStop = 0;
+// The same for the parallel search's threads (a lock-free atomic may be set in a handler).
+std::atomic<bool> g_searchCancel{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
-void OnSearchStop(int) { g_searchStop = 1; }
+void OnSearchStop(int) {
+    g_searchStop = 1;
+    g_searchCancel = true;
+}
 
 // Ctrl-C stops the run like "Stop Search": what was found so far is still printed.
 class SearchStopSignal {
 public:
     SearchStopSignal() {
         g_searchStop = 0;
+        g_searchCancel = false;
         struct sigaction action {};
         action.sa_handler = OnSearchStop;
         action.sa_flags = static_cast<int>(SA_RESETHAND);  // a second Ctrl-C ends the process
@@ -296,7 +305,16 @@ int RunSearchCommand(const CliContext& context, const std::vector<std::string>& 
     hooks.Pump = [] {
         if (g_searchStop) AppRunState().SearchingActive = false;
     };
-    SearchOutcome outcome = SearchRun(context.DatabasesFolder, targets, parsed.Request, results, hooks);
+    // Without the content filter every core reads the entry files; the content filter opens
+    // files one by one in the search run.
+    SearchOutcome outcome;
+    if (parsed.Request.ContentFilter) {
+        outcome = SearchRun(context.DatabasesFolder, targets, parsed.Request, results, hooks);
+    } else {
+        ParallelSearchControl control;
+        control.Cancel = &g_searchCancel;
+        outcome = SearchFilesParallel(context.DatabasesFolder, targets, parsed.Request, results, control);
+    }
     if (parsed.SortColumn != ResultField::Extension || parsed.Descending) results.Sort(parsed.SortColumn, !parsed.Descending);
 
     PrintResults(results, parsed.Format);

@@ -27,23 +27,4 @@ double TLevenshtein::Compare(std::string_view s1, std::string_view s2) {
     return 1.0 - static_cast<double>(distance) / static_cast<double>(std::max(len1, len2));
 }
 
-std::int32_t LevenshteinDistance(std::string_view s1, std::string_view s2, std::vector<std::int32_t>& row) {
-    const std::size_t len2 = s2.size();
-    if (s1.empty()) return static_cast<std::int32_t>(len2);
-    if (len2 == 0) return static_cast<std::int32_t>(s1.size());
-    row.resize(len2 + 1);
-    for (std::size_t j = 0; j <= len2; ++j) row[j] = static_cast<std::int32_t>(j);
-    for (std::size_t i = 1; i <= s1.size(); ++i) {
-        std::int32_t diag = row[0];  // entry (i-1, j-1)
-        row[0] = static_cast<std::int32_t>(i);
-        for (std::size_t j = 1; j <= len2; ++j) {
-            std::int32_t up = row[j];  // entry (i-1, j)
-            std::int32_t cost = s1[i - 1] == s2[j - 1] ? 0 : 1;
-            row[j] = std::min({up + 1, row[j - 1] + 1, diag + cost});
-            diag = up;
-        }
-    }
-    return row[len2];
-}
-
 }  // namespace marl

@@ -17,8 +17,4 @@ public:
     double Compare(std::string_view s1, std::string_view s2) override;
 };
 
-// The edit distance alone, with two reusable rows instead of the full matrix; gives exactly
-// the distance TLevenshtein computes. `row` is scratch space kept by the caller.
-std::int32_t LevenshteinDistance(std::string_view s1, std::string_view s2, std::vector<std::int32_t>& row);
-
 }  // namespace marl

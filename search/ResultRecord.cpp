@@ -150,14 +150,59 @@ void ApplyOrder(std::vector<ResultRecord>& rows, std::vector<std::uint32_t>& ord
     }
 }
 
-// Stable sort of row numbers by precomputed keys; ties keep their order in both directions.
-template <class Key, class Less>
-std::vector<std::uint32_t> SortedOrder(const std::vector<Key>& keys, bool ascending, Less less) {
-    std::vector<std::uint32_t> order(keys.size());
-    for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
-    std::stable_sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-        return ascending ? less(keys[a], keys[b]) : less(keys[b], keys[a]);
+// Stable order of row numbers by numbers: (key, row) pairs sorted in one contiguous array, ties
+// in row order in both directions.
+std::vector<std::uint32_t> OrderByNumber(const std::vector<ResultRecord>& rows, bool bySize, bool ascending) {
+    struct Item {
+        std::int64_t Key;
+        std::uint32_t Row;
+    };
+    std::vector<Item> items(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        items[i] = {bySize ? rows[i].Size : rows[i].Modified, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [ascending](const Item& a, const Item& b) {
+        if (a.Key != b.Key) return ascending ? a.Key < b.Key : b.Key < a.Key;
+        return a.Row < b.Row;
     });
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].Row;
+    return order;
+}
+
+// Eight bytes of a name from `from` on, folded (a-z as A-Z) and packed big-endian, zero-padded:
+// keys order as CompareTextIgnoreAsciiCase orders the names, except that equal keys need a
+// closer look.
+std::uint64_t FoldedKey(std::string_view name, std::size_t from) {
+    std::uint64_t key = 0;
+    for (std::size_t i = from; i < from + 8; ++i) {
+        const std::uint64_t byte = i < name.size() ? UpperByte(name[i]) : 0;
+        key = (key << 8) | byte;
+    }
+    return key;
+}
+
+// Stable order of row numbers by name: the folded keys of the first sixteen bytes are made once
+// per row, so most comparisons are integer comparisons; only names sharing their first sixteen
+// folded bytes are compared whole.
+std::vector<std::uint32_t> OrderByName(const std::vector<ResultRecord>& rows, bool ascending) {
+    struct Item {
+        std::uint64_t High, Low;
+        std::uint32_t Row;
+    };
+    std::vector<Item> items(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        items[i] = {FoldedKey(rows[i].Name, 0), FoldedKey(rows[i].Name, 8), static_cast<std::uint32_t>(i)};
+    }
+    std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+        if (a.High != b.High) return ascending ? a.High < b.High : b.High < a.High;
+        if (a.Low != b.Low) return ascending ? a.Low < b.Low : b.Low < a.Low;
+        const int c = CompareTextIgnoreAsciiCase(rows[a.Row].Name, rows[b.Row].Name);
+        if (c != 0) return ascending ? c < 0 : c > 0;
+        return a.Row < b.Row;
+    });
+    std::vector<std::uint32_t> order(rows.size());
+    for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].Row;
     return order;
 }
 
@@ -226,32 +271,23 @@ void ResultList::Sort(int column, bool ascending, const SortPump& pumpGiven) {
     // Keys are made once per row (not once per comparison) and the rows move only once.
     std::vector<std::uint32_t> order;
     if (column == ResultField::Size || column == ResultField::Modified) {
-        std::vector<std::int64_t> keys;
-        keys.reserve(Rows.size());
-        for (const ResultRecord& r : Rows) keys.push_back(column == ResultField::Size ? r.Size : r.Modified);
-        order = SortedOrder(keys, ascending, std::less<std::int64_t>());
-    } else if (column == ResultField::Name || column == ResultField::Folder || column == ResultField::Extension ||
-               column == ResultField::Database) {
+        order = OrderByNumber(Rows, column == ResultField::Size, ascending);
+    } else if (column == ResultField::Name) {
+        order = OrderByName(Rows, ascending);
+    } else if (column == ResultField::Folder || column == ResultField::Extension || column == ResultField::Database) {
         std::vector<std::string_view> keys;
         keys.reserve(Rows.size());
         for (const ResultRecord& r : Rows) {
-            keys.push_back(column == ResultField::Name        ? std::string_view(r.Name)
-                           : column == ResultField::Folder    ? std::string_view(OrEmpty(r.Folder))
-                           : column == ResultField::Database  ? std::string_view(OrEmpty(r.Database))
-                                                              : ExtensionKey(r, folderText));
+            keys.push_back(column == ResultField::Folder     ? std::string_view(OrEmpty(r.Folder))
+                           : column == ResultField::Database ? std::string_view(OrEmpty(r.Database))
+                                                             : ExtensionKey(r, folderText));
         }
         if (pump) pump();
-        if (column == ResultField::Name) {
-            order = SortedOrder(keys, ascending, [](std::string_view a, std::string_view b) {
-                return CompareTextIgnoreAsciiCase(a, b) < 0;
-            });
-        } else {
-            std::uint32_t rankCount = 0;
-            std::vector<std::uint32_t> ranks = RankTexts(keys, rankCount);
-            keys = {};
-            if (pump) pump();
-            order = OrderByRank(ranks, rankCount, ascending);
-        }
+        std::uint32_t rankCount = 0;
+        std::vector<std::uint32_t> ranks = RankTexts(keys, rankCount);
+        keys = {};
+        if (pump) pump();
+        order = OrderByRank(ranks, rankCount, ascending);
     } else {
         return;  // every row compares equal: a stable sort keeps the order
     }

@@ -98,6 +98,9 @@ std::vector<LayoutLine> Layout(IniSettings& s) {
     l.push_back(TextLine(1040, Kind::Text, s.DatabaseFolder));
     l.push_back(Comment(";Show Icons"));
     l.push_back(BoolLine(1060, s.ShowIcons));
+    // Lines added after the first release follow the original ones; older readers skip them.
+    l.push_back(Comment(";Search As You Type"));
+    l.push_back(BoolLine(1170, s.SearchAsYouType));
     return l;
 }
 

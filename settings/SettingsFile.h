@@ -37,6 +37,7 @@ inline constexpr std::string_view GridLines = "00001020";
 inline constexpr std::string_view OriginalIcons = "00001030";
 inline constexpr std::string_view DatabaseFolder = "00001040";
 inline constexpr std::string_view ShowIcons = "00001060";
+inline constexpr std::string_view SearchAsYouType = "00001170";
 }  // namespace IniKey
 
 // Window states as stored. A full-screen window is never written (the line is left out),
@@ -87,6 +88,7 @@ struct IniSettings {
     std::optional<bool> OriginalIcons;
     std::optional<std::string> DatabaseFolder;  // ends with "/"
     std::optional<bool> ShowIcons;
+    std::optional<bool> SearchAsYouType;  // the result list follows the query box; on when absent
 
     bool operator==(const IniSettings&) const = default;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include <memory>
 #include <string>
 
@@ -147,6 +150,38 @@ TEST(ResultRecord, LargeSortPumpsAndStaysStable) {
             ASSERT_LE(ascending ? c : -c, 0) << i;
             if (c == 0) {
                 ASSERT_LT(a.Size, b.Size) << i;
+            }
+        }
+    }
+}
+
+// The sorts by precomputed keys order exactly as a stable sort by CompareResults: names that
+// share their first eight folded bytes, differ only in letter case, or are prefixes of others.
+TEST(ResultRecord, KeyedSortsMatchTheComparison) {
+    ResetLang();
+    std::mt19937 rng(11);
+    const std::vector<std::string> parts = {"report", "REPORT", "Report_2023", "a", "B", "\xc3\xa9", "", "~", "0"};
+    std::vector<ResultRecord> rows;
+    for (int i = 0; i < 5000; ++i) {
+        std::string name = parts[rng() % parts.size()] + parts[rng() % parts.size()] + parts[rng() % parts.size()];
+        rows.push_back(Row(name, 'a', static_cast<std::int64_t>(rng() % 50), static_cast<std::int64_t>(rng() % 7)));
+    }
+    for (int column : {ResultField::Name, ResultField::Size, ResultField::Modified}) {
+        for (bool ascending : {true, false}) {
+            SCOPED_TRACE("column " + std::to_string(column) + (ascending ? " ascending" : " descending"));
+            std::vector<ResultRecord> expected = rows;
+            std::stable_sort(expected.begin(), expected.end(), [&](const ResultRecord& a, const ResultRecord& b) {
+                return ascending ? CompareResults(a, b, column) < 0 : CompareResults(b, a, column) < 0;
+            });
+            ResultList list;
+            list.Rows = rows;
+            list.Sort(column, ascending);
+            for (std::size_t i = 0; i < rows.size(); ++i) {
+                ASSERT_EQ(list.Rows[i].Name + "/" + std::to_string(list.Rows[i].Size) + "/" +
+                              std::to_string(list.Rows[i].Modified),
+                          expected[i].Name + "/" + std::to_string(expected[i].Size) + "/" +
+                              std::to_string(expected[i].Modified))
+                    << i;
             }
         }
     }

@@ -92,21 +92,43 @@ TEST(Similarity, EmptyLinkAndMeanOfItems) {
     EXPECT_DOUBLE_EQ(link.GetSimilarity(), 0.5);
 }
 
-// The reusing matcher must agree with the by-the-book classes on any input.
+// The reusing matcher (bit-parallel up to 64 prepared bytes, row by row beyond, both leaving
+// early) must agree with the by-the-book classes on any input: unrelated texts, and texts made
+// alike by a few edits so that both answers come up near the 50 % line.
 TEST(Similarity, FuzzyMatcherAgreesWithFuzzyMatch) {
     std::mt19937 rng(7);
     const std::string alphabet = "abcAB .-xyz\xc3\xa9";
     auto randomText = [&](std::size_t maxLen) {
-        std::string s(rng() % (maxLen + 1), ' ');
+        std::string s(maxLen / 2 + rng() % (maxLen / 2 + 1), ' ');
         for (char& ch : s) ch = alphabet[rng() % alphabet.size()];
         return s;
     };
-    for (int i = 0; i < 3000; ++i) {
-        std::string phrase = randomText(8);
-        std::string name = randomText(12);
-        ASSERT_EQ(FuzzyMatcher(phrase).Matches(name), FuzzyMatch(name, phrase))
-            << "name '" << name << "' phrase '" << phrase << "'";
+    auto edited = [&](std::string s) {
+        for (std::size_t k = rng() % (s.size() / 2 + 2); k > 0; --k) {
+            const std::size_t at = s.empty() ? 0 : rng() % s.size();
+            const char ch = alphabet[rng() % alphabet.size()];
+            switch (rng() % 3) {
+                case 0: s.insert(s.begin() + static_cast<std::ptrdiff_t>(at), ch); break;
+                case 1: if (!s.empty()) s.erase(at, 1); break;
+                default: if (!s.empty()) s[at] = ch;
+            }
+        }
+        return s;
+    };
+    const struct {
+        std::size_t phraseLen, nameLen;
+    } sizes[] = {{3, 5}, {8, 12}, {20, 30}, {70, 80}, {84, 84}, {90, 120}, {160, 160}};
+    int matches = 0;
+    for (const auto& size : sizes) {
+        for (int i = 0; i < 2000; ++i) {
+            const std::string phrase = randomText(size.phraseLen);
+            const std::string name = i % 2 ? randomText(size.nameLen) : edited(phrase);
+            const bool expected = FuzzyMatch(name, phrase);
+            matches += expected ? 1 : 0;
+            ASSERT_EQ(FuzzyMatcher(phrase).Matches(name), expected) << "name '" << name << "' phrase '" << phrase << "'";
+        }
     }
+    EXPECT_GT(matches, 1000);  // both answers were tried often
 }
 
 }  // namespace

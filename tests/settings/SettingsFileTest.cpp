@@ -43,6 +43,7 @@ IniSettings FullSettings() {
     s.OriginalIcons = true;
     s.DatabaseFolder = "/home/ann/marl dbs/";
     s.ShowIcons = false;
+    s.SearchAsYouType = false;
     return s;
 }
 
@@ -60,7 +61,8 @@ constexpr const char* kFullSettingsFile =
     "00000650:15\n00000660:16\n00000670:17\n00000680:18\n00000690:19\n"
     ";Check DbSearch\n00000700:tft\n;Check DbIndex\n00000800:ff\n;Check TreeDB\n00001000:t\n"
     ";Spliter Position\n00001010:350\n;Check GridLines\n00001020:f\n;Original Icon\n00001030:t\n"
-    ";DB Path\n00001040:/home/ann/marl dbs/\n;Show Icons\n00001060:f\n";
+    ";DB Path\n00001040:/home/ann/marl dbs/\n;Show Icons\n00001060:f\n"
+    ";Search As You Type\n00001170:f\n";
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -73,7 +75,7 @@ TEST_F(SettingsFileTest, WritesEveryLineInOrderAndReadsBackTheSameValues) {
     const IniSettings written = FullSettings();
     WriteIni(IniPath(), written);
     EXPECT_EQ(ReadFileBytes(IniPath()), kFullSettingsFile);
-    EXPECT_EQ(ReadFileLines(IniPath()).size(), 75u);
+    EXPECT_EQ(ReadFileLines(IniPath()).size(), 77u);
     EXPECT_EQ(ReadIni(IniPath()), written);
 
     // Rewriting replaces the file whole.
@@ -88,7 +90,7 @@ TEST_F(SettingsFileTest, FullScreenOrNoStateLeavesTheStateLineOut) {
     IniSettings s = FullSettings();
     s.WindowState = "wsFullScreen";
     const std::string text = FormatIni(s);
-    EXPECT_EQ(SplitLines(text).size(), 74u);
+    EXPECT_EQ(SplitLines(text).size(), 76u);
     EXPECT_EQ(text.find("00000030"), std::string::npos);
     EXPECT_NE(text.find(";Windows State wsNormal - wsMaximized - wsMinimized\n;Size Form\n"), std::string::npos);
     s.WindowState.reset();
@@ -103,13 +105,15 @@ TEST_F(SettingsFileTest, AbsentNumbersAndSwitchesAreWrittenEmptyAndReadBackAbsen
     s.FontName = "Sans";
     WriteIni(IniPath(), s);
     const auto lines = ReadFileLines(IniPath());
-    EXPECT_EQ(lines.size(), 74u);
+    EXPECT_EQ(lines.size(), 76u);
     EXPECT_EQ(lines[9], "00000040:");
     EXPECT_EQ(lines[73], "00001060:");
+    EXPECT_EQ(lines[75], "00001170:");
     const IniSettings back = ReadIni(IniPath());
     EXPECT_EQ(back.FontName, "Sans");
     EXPECT_FALSE(back.Width.has_value());
     EXPECT_FALSE(back.ShowIcons.has_value());
+    EXPECT_FALSE(back.SearchAsYouType.has_value());
     EXPECT_FALSE(back.ResultColumnWidths[5].has_value());
     EXPECT_EQ(back.LanguageName, "");  // a text key applies even when empty
 }

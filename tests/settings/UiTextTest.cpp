@@ -20,12 +20,12 @@ bool IsDigits(std::string_view s) {
 
 TEST_F(UiTextTest, TablesHoldEveryKeyOnceUiTextFirst) {
     const auto& keys = AllTextKeys();
-    ASSERT_EQ(keys.size(), 178u + 79u);
+    ASSERT_EQ(keys.size(), 179u + 80u);
     EXPECT_EQ(std::set<std::string>(keys.begin(), keys.end()).size(), keys.size()) << "duplicate key";
     for (std::size_t i = 0; i < keys.size(); ++i) {
         const std::string& k = keys[i];
         ASSERT_EQ(k.size(), 8u) << k;
-        EXPECT_EQ(k.substr(0, 4), i < 178 ? "vCap" : "vHlp") << "position " << i << ": " << k;
+        EXPECT_EQ(k.substr(0, 4), i < 179 ? "vCap" : "vHlp") << "position " << i << ": " << k;
         EXPECT_TRUE(IsDigits(k.substr(4))) << k;
         EXPECT_TRUE(IsTextKey(k)) << k;
     }
