@@ -1,6 +1,7 @@
 #include "app/DiskStates.h"
 
 #include <QBoxLayout>
+#include <QPushButton>
 #include <QCheckBox>
 #include <QIcon>
 #include <QLabel>
@@ -129,12 +130,9 @@ const FolderState* HolderOf(const DatabaseDisks& disks, const std::string& path)
 }  // namespace
 
 DiskStates::DiskStates(TMarlMain& main) : QObject(&main), m_main(main) {
-    CheckConnectedOnly = new QCheckBox(main.Search->PanelSelectSButtonDB->parentWidget());
+    CheckConnectedOnly = new QCheckBox(main.Search->BitBtnSearch->parentWidget());
     CheckConnectedOnly->setObjectName("CheckConnectedOnly");
-    if (auto* box = qobject_cast<QBoxLayout*>(main.Search->PanelSelectSButtonDB->parentWidget()->layout())) {
-        const int at = box->indexOf(main.Search->PanelSelectSButtonDB);
-        box->insertWidget(at + 1, CheckConnectedOnly);
-    }
+    main.Search->SearchSwitches->addWidget(CheckConnectedOnly);
     ConnectDiskNotice = new NoticeDialog("TConnectDiskMain", QString(), QString(), &main);
     ConnectDiskNotice->SetTextKeys("vCap9750", "vCap9760");
     main.StatusHelp->Bind(CheckConnectedOnly, "vHlp9750");

@@ -51,7 +51,7 @@ public:
 
     void ApplyLanguage();
 
-    QCheckBox* CheckConnectedOnly;    // beside "All", "None", "Invert"
+    QCheckBox* CheckConnectedOnly;    // under "As you type", beside the search button
     NoticeDialog* ConnectDiskNotice;  // "Connect the disk <label> (<UUID>)"
 
 signals:

@@ -186,9 +186,14 @@ QWidget* SearchTab::BuildOptionsPane() {
     bigger.setBold(true);
     BitBtnSearch->setFont(bigger);
     buttonLayout->addWidget(BitBtnSearch);
+    // The search's switches stand in a column right of the button, so that the pane keeps its
+    // height at the window's smallest size.
+    SearchSwitches = new QVBoxLayout;
+    SearchSwitches->setSpacing(2);
     CheckInstant = MakeCheck("CheckInstant", "As you type", buttonPanel);
     CheckInstant->setChecked(true);
-    buttonLayout->addWidget(CheckInstant);
+    SearchSwitches->addWidget(CheckInstant);
+    buttonLayout->addLayout(SearchSwitches);
     layout->addWidget(buttonPanel);
 
     BuildDateSizePanel();

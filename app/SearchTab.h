@@ -6,6 +6,7 @@
 #include <QWidget>
 
 class QCheckBox;
+class QVBoxLayout;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -54,6 +55,7 @@ public:
     QWidget* PanelSearch;
     QPushButton* BitBtnSearch;
     QCheckBox* CheckInstant;  // search as you type
+    QVBoxLayout* SearchSwitches = nullptr;  // the column of switches beside the search button
     RolloutPanel* JvRollOut1;
     QCheckBox* CheckDate;
     QDateTimeEdit* DateTimePicker01;
