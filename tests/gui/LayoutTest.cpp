@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QTabWidget>
@@ -221,6 +223,11 @@ TEST_F(LayoutTest, HeadersAndStatusTextsAreWholeInEveryShippedLanguage) {
         }
         // The database list of the narrow search pane never scrolls sideways: its names give way.
         EXPECT_EQ(ShownWidth(Main().Search->VSTSearchDB), Main().Search->VSTSearchDB->viewport()->width());
+        // At the smallest window, with the roll-out panels closed, the search pane holds every
+        // control without scrolling.
+        auto* pane = Main().Search->findChild<QScrollArea*>("PanelSearchScroll");
+        ASSERT_NE(pane, nullptr);
+        EXPECT_FALSE(pane->verticalScrollBar()->isVisible());
         using namespace StatusCode;
         const std::pair<ListView*, QStringList> statusColumns[] = {
             {Main().Index->VSTIndexDB, StatusTextsOf({Queued, PathNotFound, Completed, Working, ScheduledCompleted})},
