@@ -66,6 +66,17 @@ private:
     int& m_count;
 };
 
+// A search list row shows the status of `code`; "" empties it.
+void ShowStatus(SearchDbRow& row, std::string_view code) {
+    if (code.empty()) {
+        row.Status.clear();
+        return;
+    }
+    row.TypeStatus = std::string(code);
+    const std::string* text = StatusText(code);
+    row.Status = text ? *text : std::string();
+}
+
 }  // namespace
 
 SearchRunController::SearchRunController(TMarlMain& main)
@@ -213,14 +224,7 @@ SearchHooks SearchRunController::MakeHooks() {
     hooks.Status = [this](std::size_t i, std::string_view code) {
         SearchDbListModel& model = *m_main.Search->SearchDbModel;
         if (i >= model.Rows().size()) return;
-        SearchDbRow& row = model.Rows()[i];
-        if (code.empty()) {
-            row.Status.clear();
-        } else {
-            row.TypeStatus = std::string(code);
-            const std::string* text = StatusText(code);
-            row.Status = text ? *text : std::string();
-        }
+        ShowStatus(model.Rows()[i], code);
         model.RowsChanged();
     };
     hooks.IsChecked = [this](std::size_t i) {
@@ -337,16 +341,8 @@ bool SearchRunController::StartResident(const SearchRequest& request, const std:
 
 void SearchRunController::SetStatus(const std::string& realName, std::string_view code) {
     SearchDbListModel& model = *m_main.Search->SearchDbModel;
-    for (SearchDbRow& row : model.Rows()) {
-        if (row.NameRealHide != realName) continue;
-        if (code.empty()) {
-            row.Status.clear();
-        } else {
-            row.TypeStatus = std::string(code);
-            const std::string* text = StatusText(code);
-            row.Status = text ? *text : std::string();
-        }
-    }
+    for (SearchDbRow& row : model.Rows())
+        if (row.NameRealHide == realName) ShowStatus(row, code);
     model.RowsChanged();
 }
 

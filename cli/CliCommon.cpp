@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/Catalogue.h"
 #include "core/IndexFiles.h"
 #include "core/ProgramFolders.h"
 #include "core/RunMarker.h"
@@ -69,6 +70,17 @@ bool RefuseWhileIndexing(const CliContext& context) {
     if (!marker.Cleared.empty()) PrintError(marker.Cleared);
     if (!marker.Held) return false;
     PrintError(HeldMarkerText(context.DatabasesFolder, marker.Holds));  // "Please, Stop Index: ..."
+    return true;
+}
+
+bool ReadCatalogueForChange(const CliContext& context, std::vector<DatabaseEntry>& rows,
+                            std::vector<SearchDbRow>& searchRows) {
+    if (!DirectoryExists(context.DatabasesFolder)) {
+        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
+        return false;
+    }
+    if (RefuseWhileIndexing(context)) return false;
+    ReadDataBases(context.DatabasesFolder, rows, searchRows);
     return true;
 }
 

@@ -51,6 +51,12 @@ void PrintError(std::string_view message);
 // and returns true. A marker whose run is over is removed, with a line saying so.
 bool RefuseWhileIndexing(const CliContext& context);
 
+// The start of every command that changes databases: the databases folder must exist and no
+// live index run may hold it; then the catalogue is read into `rows` and `searchRows`. False,
+// after the reason is printed, when the command must end with kExitError.
+bool ReadCatalogueForChange(const CliContext& context, std::vector<DatabaseEntry>& rows,
+                            std::vector<SearchDbRow>& searchRows);
+
 // The row a name designates: the first row with that RealName, else the one row with that
 // title. Several rows with the title, or none, is a UsageError.
 size_t DesignatedRow(const std::vector<DatabaseEntry>& rows, const std::string& name);

@@ -15,15 +15,9 @@ namespace marl::cli {
 int RunDeleteCommand(const CliContext& context, const std::vector<std::string>& args) {
     if (args.size() != 1 || (args[0].size() > 1 && args[0][0] == '-'))
         throw UsageError("delete takes one TITLE-or-REALNAME");
-    if (!DirectoryExists(context.DatabasesFolder)) {
-        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
-        return kExitError;
-    }
-    if (RefuseWhileIndexing(context)) return kExitError;
-
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    if (!ReadCatalogueForChange(context, rows, searchRows)) return kExitError;
     const DatabaseEntry gone = rows[DesignatedRow(rows, args[0])];
 
     CatalogueStore store(context.DatabasesFolder);

@@ -33,15 +33,9 @@ int RunEditCommand(const CliContext& context, const std::vector<std::string>& ar
     }
     if (!name) throw UsageError("edit needs the TITLE-or-REALNAME of a database");
     if (!title && !indexOnConnect) throw UsageError("edit needs --title, --index-on-connect or --no-index-on-connect");
-    if (!DirectoryExists(context.DatabasesFolder)) {
-        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
-        return kExitError;
-    }
-    if (RefuseWhileIndexing(context)) return kExitError;
-
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    if (!ReadCatalogueForChange(context, rows, searchRows)) return kExitError;
     DatabaseEntry edited = rows[DesignatedRow(rows, *name)];
     CatalogueStore store(context.DatabasesFolder);
     if (title) {

@@ -57,15 +57,9 @@ std::vector<DatabaseEntry> TakenRows(const std::vector<DatabaseEntry>& rows, con
 
 int RunExportCommand(const CliContext& context, const std::vector<std::string>& args) {
     ExportArgs parsed = ParseExportArgs(args);
-    if (!DirectoryExists(context.DatabasesFolder)) {
-        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
-        return kExitError;
-    }
-    if (RefuseWhileIndexing(context)) return kExitError;
-
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    if (!ReadCatalogueForChange(context, rows, searchRows)) return kExitError;
     if (rows.empty()) {
         PrintError("the catalogue holds no database to export");
         return kExitNothing;

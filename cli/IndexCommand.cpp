@@ -160,15 +160,9 @@ void ReportRow(const DatabaseEntry& row, bool failed) {
 
 int RunIndexCommand(const CliContext& context, const std::vector<std::string>& args) {
     IndexArgs parsed = ParseArgs(args);
-    if (!DirectoryExists(context.DatabasesFolder)) {
-        PrintError("the databases folder \"" + context.DatabasesFolder + "\" does not exist");
-        return kExitError;
-    }
-    if (RefuseWhileIndexing(context)) return kExitError;
-
     std::vector<DatabaseEntry> rows;
     std::vector<SearchDbRow> searchRows;
-    ReadDataBases(context.DatabasesFolder, rows, searchRows);
+    if (!ReadCatalogueForChange(context, rows, searchRows)) return kExitError;
 
     RunState& state = AppRunState();
     RowFilter filter;
