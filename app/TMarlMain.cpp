@@ -174,7 +174,14 @@ TMarlMain::TMarlMain(AppState& state) : QWidget(nullptr), m_state(state) {
     TimerScheduled->start();
 }
 
-TMarlMain::~TMarlMain() = default;
+TMarlMain::~TMarlMain() {
+    // Closing the window takes the focus from the query box, whose editor then reports the end of
+    // an edit; nothing may act on that while this window is half destroyed.
+    if (Search) {
+        Search->ComboTypeYourSearch->lineEdit()->disconnect();
+        Search->ComboTypeYourSearch->disconnect();
+    }
+}
 
 QWidget* TMarlMain::BuildLinks() {
     auto* links = new QWidget(this);
