@@ -164,8 +164,8 @@ Plan MakePlan(const SearchRequest& request) {
 }
 
 // Puts the rows of the finished blocks into `results`, in block order, up to the first
-// unfinished one. The folder strings the rows share are made first, then the blocks fill their
-// own stretch of rows in parallel.
+// unfinished one. The blocks fill their own stretch of rows in parallel, with the folder strings
+// the copy keeps for its rows.
 void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>& blocks, ThreadPool& pool,
                  ResultList& results, ResidentOutcome& outcome) {
     std::size_t finished = 0, total = 0;
@@ -180,28 +180,21 @@ void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>&
         total += b.Hits.size();
         ++finished;
     }
-    std::vector<std::vector<std::shared_ptr<const std::string>>> folders(targets.size());
     std::vector<std::shared_ptr<const std::string>> titles(targets.size());
     for (std::size_t i = 0; i < finished; ++i) {
         const Block& block = blocks[i];
         if (block.Hits.empty()) continue;
-        const ResidentDatabase& db = *targets[block.Target].Db;
-        auto& shared = folders[block.Target];
-        if (shared.empty()) shared.resize(db.FolderCount());
         if (!titles[block.Target]) titles[block.Target] = std::make_shared<const std::string>(targets[block.Target].Title);
-        for (std::uint32_t e : block.Hits) {
-            const std::uint32_t f = db.FolderOf(e);
-            if (!shared[f]) shared[f] = std::make_shared<const std::string>(db.FolderPath(f));
-        }
     }
     results.Rows.resize(total);
     pool.ParallelFor(finished, [&](std::size_t i) {
         Block& block = blocks[i];
         const ResidentDatabase& db = *targets[block.Target].Db;
+        db.MakeSharedFolders(block.Hits);
         ResultRecord* row = results.Rows.data() + firstRow[i];
         for (std::uint32_t e : block.Hits) {
             row->Name.assign(db.Name(e));
-            row->Folder = folders[block.Target][db.FolderOf(e)];
+            row->Folder = db.SharedFolder(db.FolderOf(e));
             row->Database = titles[block.Target];
             row->Size = db.Size(e);
             row->Modified = db.Time(e);
