@@ -227,6 +227,7 @@ std::int64_t LineNumberAt(std::string_view file, std::uint64_t offset) {
 bool SearchOne(const std::string& folder, const SearchTarget& target, const Filters& filters, ThreadPool& pool,
                const ParallelSearchControl& control, ResultList& results, std::int64_t& found) {
     const std::size_t firstRow = results.Rows.size();
+    std::int64_t counted = 0;  // hits without rows (CountOnly)
     IndexPair pair = OpenIndexPair(folder, target.RealName);
     FolderFile folders(pair.ReleaseFolderFd(), pair.FolderPath);
     const std::string entryPath = pair.EntryPath;
@@ -266,6 +267,12 @@ bool SearchOne(const std::string& folder, const SearchTarget& target, const Filt
                 if (!hit.Kept) continue;
                 const auto folderIndex = static_cast<std::size_t>(hit.Folder);
                 if (filters.Query.HasFolderTerms && !FolderPasses(filters, hit.Group, folders, folderIndex)) continue;
+                if (control.CountOnly) {
+                    folders.FolderPath(folderIndex);  // throws for a folder line without separator, as a row would
+                    ++counted;
+                    ++found;
+                    continue;
+                }
                 ResultRecord row;
                 row.Name = std::string(hit.Name);
                 row.Folder = folders.Shared(folderIndex);
@@ -280,7 +287,7 @@ bool SearchOne(const std::string& folder, const SearchTarget& target, const Filt
             block.Hits = {};
         }
     } catch (const Error&) {
-        found -= static_cast<std::int64_t>(results.Rows.size() - firstRow);
+        found -= static_cast<std::int64_t>(results.Rows.size() - firstRow) + counted;
         results.Rows.erase(results.Rows.begin() + static_cast<std::ptrdiff_t>(firstRow), results.Rows.end());
         throw;
     }
@@ -319,7 +326,7 @@ SearchOutcome SearchFilesParallel(const std::string& databasesFolder, const std:
             outcome.Failures.push_back({i, "\"" + targets[i].Title + "\": " + e.what()});
         }
     }
-    results.Sort(ResultField::Extension, true);
+    if (!control.CountOnly) results.Sort(ResultField::Extension, true);
     outcome.ElapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return outcome;

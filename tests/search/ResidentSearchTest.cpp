@@ -135,6 +135,10 @@ TEST_F(ResidentSearchTest, SameHitsAndOrderAsTheFileSearch) {
                         EXPECT_EQ(fromParallel.Found, expected.Found);
                         EXPECT_TRUE(fromParallel.Failures.empty());
                         ASSERT_EQ(Rows(parallel), Rows(fromFiles));
+                        fileControl.CountOnly = true;
+                        EXPECT_EQ(SearchFilesParallel(tmp.Path(), files, request, parallel, fileControl).Found,
+                                  expected.Found);
+                        EXPECT_EQ(parallel.Size(), 0u);
 
                         ResultList resident;
                         ResidentSearchControl control;
@@ -210,6 +214,13 @@ TEST_F(ResidentSearchTest, ParallelReadingReportsDamageAsTheSearchRunDoes) {
             for (std::size_t i = 0; i < a.Failures.size(); ++i) {
                 EXPECT_EQ(b.Failures[i].Target, a.Failures[i].Target);
                 EXPECT_EQ(b.Failures[i].Message, a.Failures[i].Message);
+            }
+            control.CountOnly = true;
+            const SearchOutcome counted = SearchFilesParallel(tmp.Path(), targets, request, got, control);
+            EXPECT_EQ(counted.Found, a.Found);
+            ASSERT_EQ(counted.Failures.size(), a.Failures.size());
+            for (std::size_t i = 0; i < a.Failures.size(); ++i) {
+                EXPECT_EQ(counted.Failures[i].Message, a.Failures[i].Message);
             }
         }
     }
