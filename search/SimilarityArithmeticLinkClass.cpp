@@ -145,7 +145,8 @@ bool FuzzyMatcher::MatchesBitParallel(std::string_view name) {
     }
     const std::size_t prepared = name.size() - removed;
     const std::size_t longest = std::max(prepared, m_phrase.size());
-    const std::int32_t limit = MaxDistance(longest);
+    const bool known = longest < m_maxDistance.size() && m_maxDistance[longest] != -2;
+    const std::int32_t limit = known ? m_maxDistance[longest] : MaxDistance(longest);
     const std::size_t bound = std::max(prepared - shared, m_phrase.size() - shared);
     if (limit < 0 || bound > static_cast<std::size_t>(limit)) return false;
     if (prepared == 0) return true;  // the distance is the phrase's length
