@@ -260,14 +260,14 @@ void AppendTsvField(std::string& out, std::string_view field) {
     }
 }
 
-void PrintResults(const ResultList& results, OutputFormat format) {
+void PrintResults(const ResultList& results, std::int64_t found, OutputFormat format) {
     std::string out;
     auto flush = [&] {
         std::fwrite(out.data(), 1, out.size(), stdout);
         out.clear();
     };
     if (format == OutputFormat::Count) {
-        out = std::to_string(results.Size()) + "\n";
+        out = std::to_string(found) + "\n";
     } else if (format == OutputFormat::Tsv) {
         out = "Name\tFolder\tExtension\tSize\tModified\tDatabase\tSizeHide\tExtensionHide\tTypeFile\tModifiedHide\n";
     }
@@ -313,18 +313,19 @@ int RunSearchCommand(const CliContext& context, const std::vector<std::string>& 
     } else {
         ParallelSearchControl control;
         control.Cancel = &g_searchCancel;
+        control.CountOnly = parsed.Format == OutputFormat::Count;  // no rows to print
         outcome = SearchFilesParallel(context.DatabasesFolder, targets, parsed.Request, results, control);
     }
     if (parsed.SortColumn != ResultField::Extension || parsed.Descending) results.Sort(parsed.SortColumn, !parsed.Descending);
 
-    PrintResults(results, parsed.Format);
+    PrintResults(results, outcome.Found, parsed.Format);
     std::fprintf(stderr, "%s%s\n%s%s\n", UiText("vCap0600").c_str(), FormatCount(outcome.Found).c_str(),
                  UiText("vCap0630").c_str(), FormatElapsed(outcome.ElapsedMs).c_str());
     if (outcome.Stopped) PrintError("stopped; the hits found so far are listed");
     // A damaged database was skipped; the hits of the others are listed above.
     for (const SearchFailure& failure : outcome.Failures) PrintError(failure.Message);
     if (!outcome.Failures.empty()) return kExitError;
-    return results.Size() > 0 ? kExitOk : kExitNothing;
+    return outcome.Found > 0 ? kExitOk : kExitNothing;
 }
 
 }  // namespace marl::cli

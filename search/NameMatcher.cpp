@@ -91,6 +91,9 @@ NameMatcher::NameMatcher(const std::vector<std::string>& nameTerms, SearchMode m
         group.push_back(std::move(term));
     }
     if (!everyGroupHasLiteral || m_groups.empty()) m_literals.clear();
+    if (m_groups.size() == 1 && m_groups[0].size() == 1 && m_groups[0][0].TermShape == Shape::Fuzzy) {
+        m_onlyFuzzy = m_fuzzy[m_groups[0][0].Fuzzy].get();
+    }
 }
 
 bool NameMatcher::Matches(const Term& term, std::string_view name) {
@@ -131,6 +134,7 @@ bool NameMatcher::Matches(const Term& term, std::string_view name) {
 }
 
 int NameMatcher::MatchingGroup(std::string_view name) {
+    if (m_onlyFuzzy) return m_onlyFuzzy->Matches(name) ? 0 : -1;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
         bool all = true;
         for (const Term& term : m_groups[g]) {

@@ -42,6 +42,7 @@ private:
     std::vector<std::unique_ptr<FuzzyMatcher>> m_fuzzy;  // one per term in Fuzzy mode
     bool m_caseSensitive = false;
     bool m_isFuzzy = false;
+    FuzzyMatcher* m_onlyFuzzy = nullptr;  // the one term of a one-group fuzzy query: asked directly
 };
 
 }  // namespace marl

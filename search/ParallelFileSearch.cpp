@@ -61,13 +61,17 @@ private:
 // The folder count of a folder file that could not be read.
 constexpr std::size_t kFoldersUnread = static_cast<std::size_t>(-1);
 
+// A line whose name matches. Its folder number is checked against the folder file when the
+// blocks are put together (the folder file is read meanwhile), also for a line the date or size
+// filter leaves out, as SearchRun checks it before those filters.
 struct Hit {
     std::string_view Name;  // into the mapping
-    std::size_t Folder = 0;
+    std::int64_t Folder = 0;
     int Group = 0;
     std::int64_t Size = 0, Time = 0;
     std::uint64_t Offset = 0;  // of its line in the file
     char Type = 'a';
+    bool Kept = true;  // false: left out by the date or size filter
 };
 
 struct Block {
@@ -88,8 +92,8 @@ struct Filters {
 
 class BlockReader {
 public:
-    BlockReader(const Filters& filters, std::string_view file, std::size_t folders, const std::atomic<bool>* cancel)
-        : m_filters(filters), m_file(file), m_folders(folders), m_cancel(cancel),
+    BlockReader(const Filters& filters, std::string_view file, const std::atomic<bool>* cancel)
+        : m_filters(filters), m_file(file), m_cancel(cancel),
           m_names(filters.Query.NameTerms, filters.Request->Mode) {}
 
     void Read(Block& block) {
@@ -156,17 +160,14 @@ private:
         if (!folder) return Fail(block, offset, "the folder number is not an integer");
         if (!size) return Fail(block, offset, "the size is not an integer");
         if (!time) return Fail(block, offset, "the time is not an integer");
-        if (m_folders == kFoldersUnread) return Fail(block, offset, std::string());  // the folder file's own error
-        if (*folder < 0 || static_cast<std::size_t>(*folder) >= m_folders) {
-            return Fail(block, offset, "folder number " + std::to_string(*folder) + " has no line in \"");
-        }
         const SearchRequest& request = *m_filters.Request;
+        bool kept = true;
         if (request.DateFilter) {
             const std::int64_t day = DayOf(*time);
-            if (day < m_filters.BeginDay || day > m_filters.EndDay) return true;
+            kept = day >= m_filters.BeginDay && day <= m_filters.EndDay;
         }
-        if (request.SizeFilter && (*size < m_filters.MinSize || *size > m_filters.MaxSize)) return true;
-        block.Hits.push_back({entry.Name, static_cast<std::size_t>(*folder), group, *size, *time, offset, entry.Type});
+        if (request.SizeFilter && (*size < m_filters.MinSize || *size > m_filters.MaxSize)) kept = false;
+        block.Hits.push_back({entry.Name, *folder, group, *size, *time, offset, entry.Type, kept});
         return true;
     }
 
@@ -178,7 +179,6 @@ private:
 
     const Filters& m_filters;
     std::string_view m_file;
-    std::size_t m_folders;
     const std::atomic<bool>* m_cancel;
     NameMatcher m_names;
 };
@@ -227,34 +227,55 @@ std::int64_t LineNumberAt(std::string_view file, std::uint64_t offset) {
 bool SearchOne(const std::string& folder, const SearchTarget& target, const Filters& filters, ThreadPool& pool,
                const ParallelSearchControl& control, ResultList& results, std::int64_t& found) {
     const std::size_t firstRow = results.Rows.size();
+    std::int64_t counted = 0;  // hits without rows (CountOnly)
     IndexPair pair = OpenIndexPair(folder, target.RealName);
     FolderFile folders(pair.ReleaseFolderFd(), pair.FolderPath);
     const std::string entryPath = pair.EntryPath;
     MappedEntries entries(pair.ReleaseEntryFd(), entryPath);
     const std::string_view file = entries.View();
     std::vector<Block> blocks = CutBlocks(file, control.BytesPerBlock);
-    // The threads need the folder count. SearchRun reads the folder file at the first hit, so an
-    // error reading it counts from the first hit on.
+    // The folder file is read by one task while the others search the blocks. SearchRun reads it
+    // at the first hit, so an error reading it counts from the first hit on.
     std::size_t folderCount = kFoldersUnread;
     std::string folderError;
-    try {
-        if (!blocks.empty()) folderCount = folders.Count();
-    } catch (const Error& e) {
-        folderError = e.what();
-    }
-    pool.ParallelFor(blocks.size(), [&](std::size_t i) {
-        BlockReader reader(filters, file, folderCount, control.Cancel);
-        reader.Read(blocks[i]);
+    pool.ParallelFor(blocks.empty() ? 0 : blocks.size() + 1, [&](std::size_t i) {
+        if (i == 0) {
+            try {
+                folderCount = folders.Count();
+            } catch (const Error& e) {
+                folderError = e.what();
+            }
+            return;
+        }
+        BlockReader reader(filters, file, control.Cancel);
+        reader.Read(blocks[i - 1]);
     });
     auto title = std::make_shared<const std::string>(target.Title);
+    auto malformed = [&](std::uint64_t offset, const std::string& what) {
+        return Error("Malformed line " + std::to_string(LineNumberAt(file, offset)) + " in \"" + entryPath + "\": " +
+                     what + ". Please index this database again.");
+    };
     try {
         for (Block& block : blocks) {
             if (!block.Done) return false;
             for (const Hit& hit : block.Hits) {
-                if (filters.Query.HasFolderTerms && !FolderPasses(filters, hit.Group, folders, hit.Folder)) continue;
+                if (folderCount == kFoldersUnread) throw Error(folderError);
+                if (hit.Folder < 0 || static_cast<std::size_t>(hit.Folder) >= folderCount) {
+                    throw malformed(hit.Offset, "folder number " + std::to_string(hit.Folder) + " has no line in \"" +
+                                                    folders.Path() + "\"");
+                }
+                if (!hit.Kept) continue;
+                const auto folderIndex = static_cast<std::size_t>(hit.Folder);
+                if (filters.Query.HasFolderTerms && !FolderPasses(filters, hit.Group, folders, folderIndex)) continue;
+                if (control.CountOnly) {
+                    folders.FolderPath(folderIndex);  // throws for a folder line without separator, as a row would
+                    ++counted;
+                    ++found;
+                    continue;
+                }
                 ResultRecord row;
                 row.Name = std::string(hit.Name);
-                row.Folder = folders.Shared(hit.Folder);
+                row.Folder = folders.Shared(folderIndex);
                 row.Database = title;
                 row.Size = hit.Size;
                 row.Modified = hit.Time;
@@ -262,17 +283,11 @@ bool SearchOne(const std::string& folder, const SearchTarget& target, const Filt
                 results.Rows.push_back(std::move(row));
                 ++found;
             }
-            if (block.ErrorOffset) {
-                if (block.ErrorWhat.empty()) throw Error(folderError);
-                std::string what = block.ErrorWhat;
-                if (what.ends_with("has no line in \"")) what += folders.Path() + "\"";
-                throw Error("Malformed line " + std::to_string(LineNumberAt(file, *block.ErrorOffset)) + " in \"" +
-                            entryPath + "\": " + what + ". Please index this database again.");
-            }
+            if (block.ErrorOffset) throw malformed(*block.ErrorOffset, block.ErrorWhat);
             block.Hits = {};
         }
     } catch (const Error&) {
-        found -= static_cast<std::int64_t>(results.Rows.size() - firstRow);
+        found -= static_cast<std::int64_t>(results.Rows.size() - firstRow) + counted;
         results.Rows.erase(results.Rows.begin() + static_cast<std::ptrdiff_t>(firstRow), results.Rows.end());
         throw;
     }
@@ -311,7 +326,7 @@ SearchOutcome SearchFilesParallel(const std::string& databasesFolder, const std:
             outcome.Failures.push_back({i, "\"" + targets[i].Title + "\": " + e.what()});
         }
     }
-    results.Sort(ResultField::Extension, true);
+    if (!control.CountOnly) results.Sort(ResultField::Extension, true);
     outcome.ElapsedMs =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
     return outcome;

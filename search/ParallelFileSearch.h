@@ -22,6 +22,9 @@ struct ParallelSearchControl {
     const std::atomic<bool>* Cancel = nullptr;
     ThreadPool* Pool = nullptr;            // null: ThreadPool::Shared()
     std::size_t BytesPerBlock = 1 << 20;  // of the entry file; blocks end at line ends
+    // Only the number of hits is wanted: no rows are made (the results stay empty) and
+    // SearchOutcome::Found counts the hits, damage ending a database as it does otherwise.
+    bool CountOnly = false;
 };
 
 // SearchRun's hits, order, failures and counts for the checked `targets`, without its pumps and

@@ -98,7 +98,27 @@ std::size_t ResidentDatabase::EntryAt(std::size_t pos) const {
 std::size_t ResidentDatabase::MemoryBytes() const {
     return sizeof(*this) + m_names.capacity() + m_folders.capacity() +
            (m_nameStart.capacity() + m_folder.capacity() + m_folderStart.capacity()) * sizeof(std::uint32_t) +
-           (m_size.capacity() + m_time.capacity()) * sizeof(std::int64_t) + m_type.capacity();
+           (m_size.capacity() + m_time.capacity()) * sizeof(std::int64_t) + m_type.capacity() +
+           m_sharedFolders.capacity() * sizeof(m_sharedFolders[0]) + SharedFolderBytes();
+}
+
+std::size_t ResidentDatabase::SharedFolderBytes() const {
+    std::lock_guard lock(m_sharedFoldersMutex);
+    return m_sharedFolderBytes;
+}
+
+void ResidentDatabase::MakeSharedFolders(const std::vector<std::uint32_t>& entries) const {
+    // One string and its counter in one allocation; a path longer than the string's own
+    // buffer takes a second one.
+    constexpr std::size_t kMadeBytes = 64;
+    std::lock_guard lock(m_sharedFoldersMutex);
+    for (std::uint32_t e : entries) {
+        std::shared_ptr<const std::string>& shared = m_sharedFolders[m_folder[e]];
+        if (shared) continue;
+        const std::string_view path = FolderPath(m_folder[e]);
+        shared = std::make_shared<const std::string>(path);
+        m_sharedFolderBytes += kMadeBytes + (path.size() > 15 ? path.size() + 1 : 0);
+    }
 }
 
 class ResidentBuilder {
@@ -126,6 +146,7 @@ public:
         }
         CheckOffset(db.m_folders.size(), path);
         db.m_folderStart.push_back(static_cast<std::uint32_t>(db.m_folders.size()));
+        db.m_sharedFolders.resize(db.FolderCount());
     }
 
     static void Entries(ResidentDatabase& db, std::string_view all, const std::string& path) {

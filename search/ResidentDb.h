@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,12 +51,22 @@ public:
     // The entry whose name (or its line feed) holds arena byte `pos`.
     std::size_t EntryAt(std::size_t pos) const;
 
-    // Bytes of memory the copy holds.
+    // Bytes of memory the copy holds, the shared folder strings made so far included.
     std::size_t MemoryBytes() const;
+
+    // Result rows share one string per folder. The strings are made on first need and kept with
+    // the copy, so that later searches hand out the same strings instead of allocating one per
+    // hit (and freeing it with the rows). MakeSharedFolders makes those of the folders of
+    // `entries` that do not exist yet (safe from several threads); SharedFolder(f) may be read
+    // once a MakeSharedFolders that covered f has returned on the reading thread.
+    void MakeSharedFolders(const std::vector<std::uint32_t>& entries) const;
+    const std::shared_ptr<const std::string>& SharedFolder(std::size_t f) const { return m_sharedFolders[f]; }
 
 private:
     friend std::shared_ptr<const ResidentDatabase> LoadResidentDatabase(const std::string&, const std::string&);
     friend class ResidentBuilder;
+
+    std::size_t SharedFolderBytes() const;
 
     std::string m_names;
     std::vector<std::uint32_t> m_nameStart;  // EntryCount() + 1 offsets into m_names
@@ -65,6 +76,11 @@ private:
     std::vector<char> m_type;
     std::string m_folders;                     // every folder path followed by a line feed
     std::vector<std::uint32_t> m_folderStart;  // FolderCount() + 1 offsets into m_folders
+
+    // FolderCount() entries, null until made; an entry once made never changes.
+    mutable std::vector<std::shared_ptr<const std::string>> m_sharedFolders;
+    mutable std::size_t m_sharedFolderBytes = 0;
+    mutable std::mutex m_sharedFoldersMutex;
 };
 
 // Reads <databasesFolder><realName>.dbt and its folder file into memory. Throws marl::Error when

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "core/Error.h"
 #include "core/Text.h"
@@ -163,9 +164,66 @@ Plan MakePlan(const SearchRequest& request) {
     return plan;
 }
 
-// Puts the rows of the finished blocks into `results`, in block order, up to the first
-// unfinished one. The folder strings the rows share are made first, then the blocks fill their
-// own stretch of rows in parallel.
+// The row of each hit (hits counted in block order) in the order ResultList::Sort(Extension,
+// ascending) gives rows put in block order: a stable counting sort by the rank of the hits'
+// extension keys. The blocks gather their distinct keys in parallel; only the few distinct keys
+// are compared as texts.
+std::vector<std::uint32_t> ExtensionRowOf(const std::vector<ResidentTarget>& targets, const std::vector<Block>& blocks,
+                                          std::size_t finished, const std::vector<std::size_t>& firstRow,
+                                          std::size_t total, ThreadPool& pool) {
+    const std::string folderText = ExtensionFolderText();
+    std::vector<std::vector<std::string_view>> blockKeys(finished);  // distinct, per block
+    std::vector<std::uint32_t> keyOf(total);                         // per hit: into its block's keys
+    pool.ParallelFor(finished, [&](std::size_t i) {
+        const Block& block = blocks[i];
+        const ResidentDatabase& db = *targets[block.Target].Db;
+        std::unordered_map<std::string_view, std::uint32_t> ids;
+        std::vector<std::string_view>& keys = blockKeys[i];
+        std::uint32_t* out = keyOf.data() + firstRow[i];
+        for (std::uint32_t e : block.Hits) {
+            const std::string_view key = ExtensionSortKey(db.Name(e), db.Type(e), folderText);
+            auto [it, inserted] = ids.try_emplace(key, static_cast<std::uint32_t>(keys.size()));
+            if (inserted) keys.push_back(key);
+            *out++ = it->second;
+        }
+    });
+    // Distinct keys of all blocks, ranked as ResultList::Sort ranks them.
+    std::unordered_map<std::string_view, std::uint32_t> ids;
+    std::vector<std::string_view> distinct;
+    std::vector<std::vector<std::uint32_t>> globalOf(finished);
+    for (std::size_t i = 0; i < finished; ++i) {
+        for (std::string_view key : blockKeys[i]) {
+            auto [it, inserted] = ids.try_emplace(key, static_cast<std::uint32_t>(distinct.size()));
+            if (inserted) distinct.push_back(key);
+            globalOf[i].push_back(it->second);
+        }
+    }
+    std::vector<std::uint32_t> byText(distinct.size());
+    for (std::size_t j = 0; j < byText.size(); ++j) byText[j] = static_cast<std::uint32_t>(j);
+    std::sort(byText.begin(), byText.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareTextIgnoreAsciiCase(distinct[a], distinct[b]) < 0;
+    });
+    std::vector<std::uint32_t> rankOf(distinct.size());
+    std::uint32_t rank = 0;
+    for (std::size_t j = 0; j < byText.size(); ++j) {
+        if (j > 0 && CompareTextIgnoreAsciiCase(distinct[byText[j - 1]], distinct[byText[j]]) != 0) ++rank;
+        rankOf[byText[j]] = rank;
+    }
+    for (std::size_t i = 0; i < finished; ++i) {
+        for (std::uint32_t& id : globalOf[i]) id = rankOf[id];
+        std::uint32_t* k = keyOf.data() + firstRow[i];
+        for (std::size_t j = 0; j < blocks[i].Hits.size(); ++j) k[j] = globalOf[i][k[j]];  // now the rank
+    }
+    std::vector<std::uint32_t> next(static_cast<std::size_t>(rank) + 2, 0);
+    for (std::uint32_t r : keyOf) ++next[r + 1];
+    for (std::size_t r = 1; r < next.size(); ++r) next[r] += next[r - 1];
+    for (std::uint32_t& r : keyOf) r = next[r]++;  // now the row
+    return keyOf;
+}
+
+// Puts the rows of the finished blocks into `results`, up to the first unfinished one, sorted by
+// extension as SearchRun leaves them. The blocks fill their rows in parallel, each row once in
+// its place, with the folder strings the copy keeps for its rows.
 void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>& blocks, ThreadPool& pool,
                  ResultList& results, ResidentOutcome& outcome) {
     std::size_t finished = 0, total = 0;
@@ -180,33 +238,27 @@ void CollectRows(const std::vector<ResidentTarget>& targets, std::vector<Block>&
         total += b.Hits.size();
         ++finished;
     }
-    std::vector<std::vector<std::shared_ptr<const std::string>>> folders(targets.size());
     std::vector<std::shared_ptr<const std::string>> titles(targets.size());
     for (std::size_t i = 0; i < finished; ++i) {
         const Block& block = blocks[i];
         if (block.Hits.empty()) continue;
-        const ResidentDatabase& db = *targets[block.Target].Db;
-        auto& shared = folders[block.Target];
-        if (shared.empty()) shared.resize(db.FolderCount());
         if (!titles[block.Target]) titles[block.Target] = std::make_shared<const std::string>(targets[block.Target].Title);
-        for (std::uint32_t e : block.Hits) {
-            const std::uint32_t f = db.FolderOf(e);
-            if (!shared[f]) shared[f] = std::make_shared<const std::string>(db.FolderPath(f));
-        }
     }
+    const std::vector<std::uint32_t> rowOf = ExtensionRowOf(targets, blocks, finished, firstRow, total, pool);
     results.Rows.resize(total);
     pool.ParallelFor(finished, [&](std::size_t i) {
         Block& block = blocks[i];
         const ResidentDatabase& db = *targets[block.Target].Db;
-        ResultRecord* row = results.Rows.data() + firstRow[i];
+        db.MakeSharedFolders(block.Hits);
+        const std::uint32_t* to = rowOf.data() + firstRow[i];
         for (std::uint32_t e : block.Hits) {
+            ResultRecord* row = results.Rows.data() + *to++;
             row->Name.assign(db.Name(e));
-            row->Folder = folders[block.Target][db.FolderOf(e)];
+            row->Folder = db.SharedFolder(db.FolderOf(e));
             row->Database = titles[block.Target];
             row->Size = db.Size(e);
             row->Modified = db.Time(e);
             row->TypeLetter = db.Type(e);
-            ++row;
         }
         block.Hits = {};
     });
@@ -249,7 +301,6 @@ ResidentOutcome SearchResident(const std::vector<ResidentTarget>& targets, const
         block.Done = searcher.Search(block);
     });
     CollectRows(targets, blocks, pool, results, outcome);
-    results.Sort(ResultField::Extension, true);
     return outcome;
 }
 

@@ -24,8 +24,7 @@ std::string FolderExtensionText() { return " " + UiText("vCap4070"); }
 
 // ExtensionHide of a row without building a string for file rows.
 std::string_view ExtensionKey(const ResultRecord& row, const std::string& folderText) {
-    std::string_view ext = row.IsFolder() ? std::string_view(folderText) : NameExtension(row.Name);
-    return TrimView(ext).empty() ? kNoExtensionKey : ext;
+    return ExtensionSortKey(row.Name, row.TypeLetter, folderText);
 }
 
 int CompareNumbers(std::int64_t a, std::int64_t b) { return a < b ? -1 : (a > b ? 1 : 0); }
@@ -70,6 +69,14 @@ std::int32_t ResultRecord::Kind() const {
 }
 
 std::string ResultRecord::FullPath() const { return OrEmpty(Folder) + Name; }
+
+std::string ExtensionFolderText() { return FolderExtensionText(); }
+
+std::string_view ExtensionSortKey(std::string_view name, char typeLetter, const std::string& folderText) {
+    const bool folder = typeLetter == 'f' || typeLetter == 'F';  // as ResultRecord::IsFolder
+    std::string_view ext = folder ? std::string_view(folderText) : NameExtension(name);
+    return TrimView(ext).empty() ? kNoExtensionKey : ext;
+}
 
 std::string_view NameExtension(std::string_view name) {
     size_t dot = name.rfind('.');

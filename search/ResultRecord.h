@@ -65,6 +65,13 @@ std::string_view NameExtension(std::string_view name);
 // ASCII case-insensitive byte order (a prefix sorts first): negative, zero or positive.
 int CompareTextIgnoreAsciiCase(std::string_view a, std::string_view b);
 
+// What a sort by the Extension column compares for a row of this name and type letter, by
+// CompareTextIgnoreAsciiCase: the name's extension, `folderText` for a folder, a text after
+// every extension when there is none. `folderText` comes from ExtensionFolderText() and
+// outlives the key.
+std::string ExtensionFolderText();
+std::string_view ExtensionSortKey(std::string_view name, char typeLetter, const std::string& folderText);
+
 // Order of two rows for a sort by list column `column`: text compare of Name (1), Folder (2),
 // ExtensionHide (3), Database (6); number compare of size (4) and time (5); every other column
 // compares equal. Result -1, 0 or 1.

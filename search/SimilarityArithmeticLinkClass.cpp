@@ -67,6 +67,14 @@ FuzzyMatcher::FuzzyMatcher(std::string_view phrase) {
             ++m_count[m_slot[c]];
         }
         for (unsigned char c = 'a'; c <= 'z'; ++c) m_slot[c] = m_slot[c - ('a' - 'A')];
+        for (std::size_t c = 0; c < 256; ++c) {
+            const char ch = static_cast<char>(static_cast<unsigned char>(c));
+            m_slotOf[c] = ch == ' ' || ch == '-' || ch == '.' ? kRemovedSlot
+                          : m_slot[c] == kNoSlot             ? kLackedSlot
+                                                             : m_slot[c];
+        }
+        std::copy(m_count.begin(), m_count.end(), m_left.begin());
+        m_left[kRemovedSlot] = kRemovedStart;
     }
 }
 
@@ -110,21 +118,35 @@ bool FuzzyMatcher::Matches(std::string_view name) {
 // at most one, so the distance is at least the larger surplus. Most names fail that bound
 // already; the others get the exact distance.
 bool FuzzyMatcher::MatchesBitParallel(std::string_view name) {
-    // Without branches: bytes the phrase lacks (and removed ones) count against an empty slot.
-    std::array<std::uint8_t, 65> left{};
-    std::copy(m_count.begin(), m_count.end(), left.begin());
     std::size_t removed = 0, shared = 0;
-    for (char ch : name) {
-        const auto c = static_cast<unsigned char>(ch);
-        removed += Removed(ch) ? 1u : 0u;
-        const std::uint8_t slot = m_slot[c] == kNoSlot ? 64 : m_slot[c];
-        const auto has = static_cast<std::uint8_t>(left[slot] != 0);
-        left[slot] = static_cast<std::uint8_t>(left[slot] - has);
-        shared += has;
+    if (name.size() <= kRemovedStart) {
+        // One table look-up per byte, without branches.
+        std::array<std::uint8_t, 66> left = m_left;
+        for (char ch : name) {
+            const std::uint8_t slot = m_slotOf[static_cast<unsigned char>(ch)];
+            const auto has = static_cast<std::uint8_t>(left[slot] != 0);
+            left[slot] = static_cast<std::uint8_t>(left[slot] - has);
+            shared += has;
+        }
+        removed = kRemovedStart - left[kRemovedSlot];
+        shared -= removed;  // every removed byte was counted as shared
+    } else {
+        // Without branches: bytes the phrase lacks (and removed ones) count against an empty slot.
+        std::array<std::uint8_t, 65> left{};
+        std::copy(m_count.begin(), m_count.end(), left.begin());
+        for (char ch : name) {
+            const auto c = static_cast<unsigned char>(ch);
+            removed += Removed(ch) ? 1u : 0u;
+            const std::uint8_t slot = m_slot[c] == kNoSlot ? 64 : m_slot[c];
+            const auto has = static_cast<std::uint8_t>(left[slot] != 0);
+            left[slot] = static_cast<std::uint8_t>(left[slot] - has);
+            shared += has;
+        }
     }
     const std::size_t prepared = name.size() - removed;
     const std::size_t longest = std::max(prepared, m_phrase.size());
-    const std::int32_t limit = MaxDistance(longest);
+    const bool known = longest < m_maxDistance.size() && m_maxDistance[longest] != -2;
+    const std::int32_t limit = known ? m_maxDistance[longest] : MaxDistance(longest);
     const std::size_t bound = std::max(prepared - shared, m_phrase.size() - shared);
     if (limit < 0 || bound > static_cast<std::size_t>(limit)) return false;
     if (prepared == 0) return true;  // the distance is the phrase's length

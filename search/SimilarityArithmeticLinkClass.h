@@ -52,6 +52,13 @@ private:
     std::array<std::uint8_t, 256> m_slot{};
     std::array<std::uint8_t, 64> m_count{};
     std::size_t m_slots = 0;
+    // The same in one table for names of up to kRemovedStart bytes: bytes the phrase lacks go to
+    // slot 64 (never any left), removed bytes to slot 65, which starts at kRemovedStart and so
+    // never runs out; its fall gives the number of removed bytes.
+    static constexpr std::size_t kLackedSlot = 64, kRemovedSlot = 65;
+    static constexpr std::uint8_t kRemovedStart = 255;
+    std::array<std::uint8_t, 256> m_slotOf{};
+    std::array<std::uint8_t, 66> m_left{};
 };
 
 }  // namespace marl

@@ -135,6 +135,10 @@ TEST_F(ResidentSearchTest, SameHitsAndOrderAsTheFileSearch) {
                         EXPECT_EQ(fromParallel.Found, expected.Found);
                         EXPECT_TRUE(fromParallel.Failures.empty());
                         ASSERT_EQ(Rows(parallel), Rows(fromFiles));
+                        fileControl.CountOnly = true;
+                        EXPECT_EQ(SearchFilesParallel(tmp.Path(), files, request, parallel, fileControl).Found,
+                                  expected.Found);
+                        EXPECT_EQ(parallel.Size(), 0u);
 
                         ResultList resident;
                         ResidentSearchControl control;
@@ -161,13 +165,21 @@ TEST_F(ResidentSearchTest, ParallelReadingReportsDamageAsTheSearchRunDoes) {
         std::string prt;
         std::string dbt;
         bool fails;
+        std::int64_t minSize = 0;  // a size filter from this size on, when not 0
     } cases[] = {
         {"four fields in a hit", "0[///]/a/\n", good + "0[///]y.pdf[///]a[///]1\n" + good, true},
         {"time not a number", "0[///]/a/\n", good + good + "0[///]z.pdf[///]a[///]1[///]t\n", true},
         {"folder number without folder line", "0[///]/a/\n", good + FileLine(3, "w.pdf", 'a', 1, 5), true},
+        {"folder number without folder line in a line the size filter leaves out", "0[///]/a/\n",
+         FileLine(0, "big.pdf", 'a', 500, 5) + FileLine(3, "w.pdf", 'a', 1, 5), true, 100},
+        {"folder number without folder line before four fields", "0[///]/a/\n",
+         good + FileLine(3, "w.pdf", 'a', 1, 5) + "0[///]y.pdf[///]a[///]1\n", true},
+        {"four fields before a folder number without folder line", "0[///]/a/\n",
+         good + "0[///]y.pdf[///]a[///]1\n" + FileLine(3, "w.pdf", 'a', 1, 5), true},
         {"folder line without separator in a hit", "/a/\n", good, true},
         {"damage only in lines that are no hits", "0[///]/a/\n", good + "0[///]y.txt[///]a[///]1\n", false},
         {"no folder file", "", good, true},
+        {"no folder file, a hit after four fields", "", "0[///]y.pdf[///]a[///]1\n" + good, true},
         {"a line of a megabyte that is no hit", "0[///]/a/\n", good + "0[///]" + std::string(1 << 20, 'r') + "\n" + good,
          true},
     };
@@ -184,19 +196,32 @@ TEST_F(ResidentSearchTest, ParallelReadingReportsDamageAsTheSearchRunDoes) {
         SearchRequest request;
         request.Query = "*.pdf";
         request.Mode = SearchMode::Classic;
-        ResultList expected, got;
+        request.SizeFilter = c.minSize != 0;
+        request.MinSize = c.minSize;
+        request.MaxSize = 1 << 30;
+        ResultList expected;
         const SearchOutcome a = SearchRun(tmp.Path(), targets, request, expected);
-        ParallelSearchControl control;
-        control.Pool = &four;
-        control.BytesPerBlock = 16;
-        const SearchOutcome b = SearchFilesParallel(tmp.Path(), targets, request, got, control);
-        EXPECT_EQ(b.Found, a.Found);
-        EXPECT_EQ(Rows(got), Rows(expected));
         ASSERT_EQ(a.Failures.size(), c.fails ? 1u : 0u);
-        ASSERT_EQ(b.Failures.size(), a.Failures.size());
-        for (std::size_t i = 0; i < a.Failures.size(); ++i) {
-            EXPECT_EQ(b.Failures[i].Target, a.Failures[i].Target);
-            EXPECT_EQ(b.Failures[i].Message, a.Failures[i].Message);
+        for (std::size_t bytesPerBlock : {std::size_t{16}, std::size_t{1} << 20}) {  // a line a block; one block
+            ResultList got;
+            ParallelSearchControl control;
+            control.Pool = &four;
+            control.BytesPerBlock = bytesPerBlock;
+            const SearchOutcome b = SearchFilesParallel(tmp.Path(), targets, request, got, control);
+            EXPECT_EQ(b.Found, a.Found);
+            EXPECT_EQ(Rows(got), Rows(expected));
+            ASSERT_EQ(b.Failures.size(), a.Failures.size());
+            for (std::size_t i = 0; i < a.Failures.size(); ++i) {
+                EXPECT_EQ(b.Failures[i].Target, a.Failures[i].Target);
+                EXPECT_EQ(b.Failures[i].Message, a.Failures[i].Message);
+            }
+            control.CountOnly = true;
+            const SearchOutcome counted = SearchFilesParallel(tmp.Path(), targets, request, got, control);
+            EXPECT_EQ(counted.Found, a.Found);
+            ASSERT_EQ(counted.Failures.size(), a.Failures.size());
+            for (std::size_t i = 0; i < a.Failures.size(); ++i) {
+                EXPECT_EQ(counted.Failures[i].Message, a.Failures[i].Message);
+            }
         }
     }
 }

@@ -129,6 +129,17 @@ TEST(Similarity, FuzzyMatcherAgreesWithFuzzyMatch) {
         }
     }
     EXPECT_GT(matches, 1000);  // both answers were tried often
+    // Names of some 255 bytes, most of them removed ones, around the phrase: they can still match.
+    int longMatches = 0;
+    for (std::size_t pad = 240; pad <= 270; ++pad) {
+        const std::string phrase = randomText(20);
+        std::string name = edited(phrase);
+        name.insert(rng() % (name.size() + 1), std::string(pad, " .-"[rng() % 3]));
+        const bool expected = FuzzyMatch(name, phrase);
+        longMatches += expected ? 1 : 0;
+        ASSERT_EQ(FuzzyMatcher(phrase).Matches(name), expected) << name.size() << " bytes, phrase '" << phrase << "'";
+    }
+    EXPECT_GT(longMatches, 5);
 }
 
 }  // namespace
