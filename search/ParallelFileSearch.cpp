@@ -1,7 +1,6 @@
 #include "search/ParallelFileSearch.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "core/Text.h"
 #include "search/EntryFile.h"
 #include "search/LiteralScan.h"
+#include "search/MappedFile.h"
 #include "search/NameMatcher.h"
 #include "search/ThreadPool.h"
 #include "search/UnicodeCase.h"
@@ -31,32 +31,6 @@ std::int64_t DayOf(std::int64_t localSeconds) {
     std::int64_t day = localSeconds / kSecondsPerDay;
     return (localSeconds % kSecondsPerDay < 0) ? day - 1 : day;
 }
-
-// An entry file mapped whole for reading, closed with the mapping.
-class MappedEntries {
-public:
-    MappedEntries(int fd, const std::string& path) : m_fd(fd) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) throw Error("Cannot read \"" + path + "\": " + ErrnoText(errno));
-        m_size = static_cast<std::size_t>(st.st_size);
-        if (m_size == 0) return;
-        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p == MAP_FAILED) throw Error("Cannot read \"" + path + "\": " + ErrnoText(errno));
-        m_data = static_cast<const char*>(p);
-    }
-    ~MappedEntries() {
-        if (m_data) ::munmap(const_cast<char*>(m_data), m_size);
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    MappedEntries(const MappedEntries&) = delete;
-    MappedEntries& operator=(const MappedEntries&) = delete;
-    std::string_view View() const { return {m_data ? m_data : "", m_size}; }
-
-private:
-    int m_fd;
-    const char* m_data = nullptr;
-    std::size_t m_size = 0;
-};
 
 // The folder count of a folder file that could not be read.
 constexpr std::size_t kFoldersUnread = static_cast<std::size_t>(-1);
@@ -231,7 +205,7 @@ bool SearchOne(const std::string& folder, const SearchTarget& target, const Filt
     IndexPair pair = OpenIndexPair(folder, target.RealName);
     FolderFile folders(pair.ReleaseFolderFd(), pair.FolderPath);
     const std::string entryPath = pair.EntryPath;
-    MappedEntries entries(pair.ReleaseEntryFd(), entryPath);
+    MappedFile entries(pair.ReleaseEntryFd(), entryPath, MappedFile::Access::Random);
     const std::string_view file = entries.View();
     std::vector<Block> blocks = CutBlocks(file, control.BytesPerBlock);
     // The folder file is read by one task while the others search the blocks. SearchRun reads it

@@ -1,18 +1,19 @@
 #include "search/ResidentDb.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <limits>
+#include <optional>
 
 #include "core/Error.h"
 #include "core/IndexFiles.h"
 #include "core/Text.h"
 #include "search/EntryFile.h"
+#include "search/MappedFile.h"
 
 namespace marl {
 
@@ -31,45 +32,6 @@ FileStamp StampOfFd(int fd, const std::string& path) {
     stamp.ModifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
     return stamp;
 }
-
-// A whole file mapped for reading; an empty file maps nothing.
-class MappedFile {
-public:
-    MappedFile(int fd, const std::string& path) {
-        struct stat st {};
-        if (::fstat(fd, &st) != 0) throw Error("Cannot read \"" + path + "\": " + ErrnoText(errno));
-        m_size = static_cast<std::size_t>(st.st_size);
-        if (m_size == 0) return;
-        void* p = ::mmap(nullptr, m_size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-        if (p == MAP_FAILED) throw Error("Cannot read \"" + path + "\": " + ErrnoText(errno));
-        m_data = static_cast<const char*>(p);
-        ::madvise(p, m_size, MADV_SEQUENTIAL);
-    }
-    ~MappedFile() {
-        if (m_data) ::munmap(const_cast<char*>(m_data), m_size);
-    }
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    std::string_view View() const { return {m_data ? m_data : "", m_size}; }
-
-private:
-    const char* m_data = nullptr;
-    std::size_t m_size = 0;
-};
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int Get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 [[noreturn]] void Damaged(const std::string& path, std::int64_t line, const std::string& what) {
     throw Error("Malformed line " + std::to_string(line) + " in \"" + path + "\": " + what +
@@ -195,18 +157,16 @@ std::shared_ptr<const ResidentDatabase> LoadResidentDatabase(const std::string& 
     std::string folder = databasesFolder;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     IndexPair pair = OpenIndexPair(folder, realName);
-    Fd folderFd(pair.ReleaseFolderFd());
-    Fd entryFd(pair.ReleaseEntryFd());
     auto db = std::make_shared<ResidentDatabase>();
     db->RealName = realName;
+    std::optional<MappedFile> folders(std::in_place, pair.ReleaseFolderFd(), pair.FolderPath,
+                                      MappedFile::Access::Sequential);
+    MappedFile entries(pair.ReleaseEntryFd(), pair.EntryPath, MappedFile::Access::Sequential);
     // The stamps of the files as they were opened: a change after this makes the copy stale.
-    db->Stamp.Entries = StampOfFd(entryFd.Get(), pair.EntryPath);
-    db->Stamp.Folders = StampOfFd(folderFd.Get(), pair.FolderPath);
-    {
-        MappedFile folders(folderFd.Get(), pair.FolderPath);
-        ResidentBuilder::Folders(*db, folders.View(), pair.FolderPath);
-    }
-    MappedFile entries(entryFd.Get(), pair.EntryPath);
+    db->Stamp.Entries = StampOfFd(entries.Fd(), pair.EntryPath);
+    db->Stamp.Folders = StampOfFd(folders->Fd(), pair.FolderPath);
+    ResidentBuilder::Folders(*db, folders->View(), pair.FolderPath);
+    folders.reset();
     // A name of the arena is found by its start offset: with a line feed after each name, the
     // names and their offsets must fit 32 bits.
     ResidentBuilder::Entries(*db, entries.View(), pair.EntryPath);
