@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 class CatalogueSyncTest : public test::ProgramFolderTest {
 protected:
-    void Start(const std::vector<test::DbSpec>& dbs) {
+    void Start(const std::vector<test::TestDb>& dbs) {
         test::WriteText(Db() + "Databases.ini", test::CatalogueText(dbs));
         m_app = std::make_unique<MarlApp>(Folder);
         Main().resize(1000, 600);

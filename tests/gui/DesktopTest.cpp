@@ -52,7 +52,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CatalogueText;
-using test::DbSpec;
+using test::TestDb;
 using test::ModalScript;
 using test::WriteText;
 
@@ -77,7 +77,7 @@ protected:
     TMarlMain& Main() { return m_app->Main(); }
     // One indexed database "Docs" holding the given entries of one folder ("name type").
     void WriteIndexedDatabase(const std::vector<std::pair<std::string, char>>& entries, bool ticked) {
-        DbSpec db{"Docs", std::to_string(entries.size()), ticked};
+        TestDb db{"Docs", std::to_string(entries.size()), ticked};
         WriteText(Folder + "databases/Databases.ini", CatalogueText({db}));
         WriteText(Folder + "databases/abcdefghijklm.prt", "0[///]/data/\n");
         std::string dbt = ";Databases - NOT EDIT - v.2020\n";

@@ -41,7 +41,7 @@ inline std::string ReadText(const std::filesystem::path& path) {
 }
 
 // One database of a test catalogue; the fields not given get plausible values.
-struct DbSpec {
+struct TestDb {
     std::string Name;
     std::string TotalItems = "0";
     bool Active = false;
@@ -52,13 +52,13 @@ struct DbSpec {
 };
 
 // The text of a Databases.ini holding `dbs` in order.
-inline std::string CatalogueText(const std::vector<DbSpec>& dbs) {
+inline std::string CatalogueText(const std::vector<TestDb>& dbs) {
     auto line = [](const char* key, const std::string& value) {
         std::string k(key);
         return std::string(16 - k.size(), ' ') + k + value + "\n";
     };
     std::string text = ";Databases - NOT EDIT - v.2020\nNumberDatabases:" + std::to_string(dbs.size()) + "\n\n";
-    for (const DbSpec& db : dbs) {
+    for (const TestDb& db : dbs) {
         text += line("Active:", db.Active ? "True" : "False");
         text += line("NameDatabase:", db.Name);
         text += line("Include:", "/srv/" + db.Name + "/[///]");

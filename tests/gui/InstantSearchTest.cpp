@@ -35,7 +35,7 @@ namespace marl {
 namespace {
 
 using test::CatalogueText;
-using test::DbSpec;
+using test::TestDb;
 using test::WriteText;
 
 // More entries than the window searches on its own thread, so that the search runs on a thread
@@ -54,7 +54,7 @@ protected:
     // fields; no query below finds it), so that it is always searched from its files.
     void Start(bool withDamaged = false) {
         const std::string db = Folder + "databases/";
-        std::vector<DbSpec> specs = {{.Name = "Big", .TotalItems = std::to_string(kEntries), .Active = true,
+        std::vector<TestDb> dbs = {{.Name = "Big", .TotalItems = std::to_string(kEntries), .Active = true,
                                       .RealName = kBig}};
         std::string prt, dbt = ";Databases - NOT EDIT - v.2020\n";
         for (int f = 0; f < 10; ++f) prt += std::to_string(f) + "[///]/data/d" + std::to_string(f) + "/\n";
@@ -65,12 +65,12 @@ protected:
         WriteText(db + kBig + ".prt", prt);
         WriteText(db + kBig + ".dbt", dbt);
         if (withDamaged) {
-            specs.push_back({.Name = "Damaged", .TotalItems = "3", .Active = true, .RealName = kDamaged});
+            dbs.push_back({.Name = "Damaged", .TotalItems = "3", .Active = true, .RealName = kDamaged});
             WriteText(db + kDamaged + ".prt", "0[///]/old/\n");
             WriteText(db + kDamaged + ".dbt", ";Databases - NOT EDIT - v.2020\n0[///]Report9.doc[///]a[///]1[///]5\n"
                                               "0[///]zzz[///]a[///]1\n0[///]file7.txt[///]a[///]1[///]5\n");
         }
-        WriteText(db + "Databases.ini", CatalogueText(specs));
+        WriteText(db + "Databases.ini", CatalogueText(dbs));
         WriteText(Folder + "marl.ini", "00000700:tt\n");  // both ticked in the search list
         m_app = std::make_unique<MarlApp>(Folder);
         Main().show();

@@ -31,7 +31,7 @@ std::string Cell(const QAbstractItemModel* model, int row, int column) {
 
 class ListsTest : public test::ProgramFolderTest {
 protected:
-    void StartWith(const std::vector<test::DbSpec>& dbs) {
+    void StartWith(const std::vector<test::TestDb>& dbs) {
         WriteText(Folder + "databases/Databases.ini", CatalogueText(dbs));
         m_app = std::make_unique<MarlApp>(Folder);
     }

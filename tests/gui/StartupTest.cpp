@@ -28,7 +28,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::CatalogueText;
-using test::DbSpec;
+using test::TestDb;
 using test::DialogRecorder;
 using test::ReadText;
 using test::WriteText;
