@@ -25,12 +25,6 @@ namespace marl {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-std::int64_t DayOf(std::int64_t localSeconds) {
-    std::int64_t day = localSeconds / kSecondsPerDay;
-    return (localSeconds % kSecondsPerDay < 0) ? day - 1 : day;
-}
 
 // The folder count of a folder file that could not be read.
 constexpr std::size_t kFoldersUnread = static_cast<std::size_t>(-1);
@@ -137,7 +131,7 @@ private:
         const SearchRequest& request = *m_filters.Request;
         bool kept = true;
         if (request.DateFilter) {
-            const std::int64_t day = DayOf(*time);
+            const std::int64_t day = LocalDayOf(*time);
             kept = day >= m_filters.BeginDay && day <= m_filters.EndDay;
         }
         if (request.SizeFilter && (*size < m_filters.MinSize || *size > m_filters.MaxSize)) kept = false;
@@ -286,10 +280,11 @@ SearchOutcome SearchFilesParallel(const std::string& databasesFolder, const std:
     for (const std::string& term : filters.Query.FolderTerms) {
         filters.UpperFolderTerms.push_back(term == kGroupEnd ? term : UnicodeUpper(term));
     }
-    filters.MinSize = std::min(request.MinSize, request.MaxSize);
-    filters.MaxSize = std::max(request.MinSize, request.MaxSize);
-    filters.BeginDay = std::min(DayOf(request.BeginDate), DayOf(request.EndDate));
-    filters.EndDay = std::max(DayOf(request.BeginDate), DayOf(request.EndDate));
+    const RequestLimits limits = LimitsOf(request);
+    filters.MinSize = limits.MinSize;
+    filters.MaxSize = limits.MaxSize;
+    filters.BeginDay = limits.BeginDay;
+    filters.EndDay = limits.EndDay;
     ThreadPool& pool = control.Pool ? *control.Pool : ThreadPool::Shared();
 
     for (std::size_t i = 0; i < targets.size() && !outcome.Stopped; ++i) {

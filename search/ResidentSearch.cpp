@@ -15,13 +15,7 @@ namespace marl {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::size_t kEntriesPerCancelCheck = 4096;
-
-std::int64_t DayOf(std::int64_t localSeconds) {
-    std::int64_t day = localSeconds / kSecondsPerDay;
-    return (localSeconds % kSecondsPerDay < 0) ? day - 1 : day;
-}
 
 // What every block of one search shares: the parsed query and the prepared filters.
 struct Plan {
@@ -108,7 +102,7 @@ private:
         if (group < 0) return;
         const SearchRequest& request = *m_plan.Request;
         if (request.DateFilter) {
-            const std::int64_t day = DayOf(m_db.Time(e));
+            const std::int64_t day = LocalDayOf(m_db.Time(e));
             if (day < m_plan.BeginDay || day > m_plan.EndDay) return;
         }
         if (request.SizeFilter && (m_db.Size(e) < m_plan.MinSize || m_db.Size(e) > m_plan.MaxSize)) return;
@@ -157,10 +151,11 @@ Plan MakePlan(const SearchRequest& request) {
             plan.UpperFolderTerms[group].push_back(UnicodeUpper(term));
         }
     }
-    plan.MinSize = std::min(request.MinSize, request.MaxSize);
-    plan.MaxSize = std::max(request.MinSize, request.MaxSize);
-    plan.BeginDay = std::min(DayOf(request.BeginDate), DayOf(request.EndDate));
-    plan.EndDay = std::max(DayOf(request.BeginDate), DayOf(request.EndDate));
+    const RequestLimits limits = LimitsOf(request);
+    plan.MinSize = limits.MinSize;
+    plan.MaxSize = limits.MaxSize;
+    plan.BeginDay = limits.BeginDay;
+    plan.EndDay = limits.EndDay;
     return plan;
 }
 

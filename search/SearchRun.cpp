@@ -26,13 +26,6 @@ namespace marl {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-
-std::int64_t DayOf(std::int64_t localSeconds) {
-    std::int64_t day = localSeconds / kSecondsPerDay;
-    return (localSeconds % kSecondsPerDay < 0) ? day - 1 : day;
-}
-
 std::uint32_t NowMs() {
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now().time_since_epoch());
@@ -61,10 +54,11 @@ public:
         for (const std::string& term : m_query.FolderTerms) {
             m_upperFolderTerms.push_back(term == kGroupEnd ? term : UnicodeUpper(term));
         }
-        m_minSize = std::min(request.MinSize, request.MaxSize);
-        m_maxSize = std::max(request.MinSize, request.MaxSize);
-        m_beginDay = std::min(DayOf(request.BeginDate), DayOf(request.EndDate));
-        m_endDay = std::max(DayOf(request.BeginDate), DayOf(request.EndDate));
+        const RequestLimits limits = LimitsOf(request);
+        m_minSize = limits.MinSize;
+        m_maxSize = limits.MaxSize;
+        m_beginDay = limits.BeginDay;
+        m_endDay = limits.EndDay;
         if (!m_names.RequiredLiterals().empty()) {
             m_scan = std::make_unique<LiteralScan>(m_names.RequiredLiterals(), m_names.CaseSensitive());
         }
@@ -192,7 +186,7 @@ private:
         }
         auto folderIndex = static_cast<std::size_t>(*folderNumber);
         if (m_request.DateFilter) {
-            std::int64_t day = DayOf(*time);
+            std::int64_t day = LocalDayOf(*time);
             if (day < m_beginDay || day > m_endDay) return;
         }
         if (m_request.SizeFilter && (*size < m_minSize || *size > m_maxSize)) return;
@@ -327,6 +321,15 @@ bool IndexMarkerExists(const std::string& databasesFolder) {
     if (!folder.empty() && folder.back() != '/') folder += '/';
     // The marker of a run that is over no longer holds anyone up: it is cleared here.
     return CheckMarker(folder).Held;
+}
+
+RequestLimits LimitsOf(const SearchRequest& request) {
+    RequestLimits limits;
+    limits.MinSize = std::min(request.MinSize, request.MaxSize);
+    limits.MaxSize = std::max(request.MinSize, request.MaxSize);
+    limits.BeginDay = std::min(LocalDayOf(request.BeginDate), LocalDayOf(request.EndDate));
+    limits.EndDay = std::max(LocalDayOf(request.BeginDate), LocalDayOf(request.EndDate));
+    return limits;
 }
 
 std::int64_t SizeLimitBytes(std::string_view number, int unitIndex) {

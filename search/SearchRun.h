@@ -86,6 +86,23 @@ SearchOutcome SearchRun(const std::string& databasesFolder, const std::vector<Se
 // whose run is over is removed on the way (see core/RunMarker.h).
 bool IndexMarkerExists(const std::string& databasesFolder);
 
+// The size and date limits of a request as every search tests them: bytes and local days
+// (see LocalDayOf), the lower end first whichever way round the user gave them.
+struct RequestLimits {
+    std::int64_t MinSize = 0;
+    std::int64_t MaxSize = 0;
+    std::int64_t BeginDay = 0;
+    std::int64_t EndDay = 0;
+};
+RequestLimits LimitsOf(const SearchRequest& request);
+// The day, counted from 1970-01-01, on which a local time (LocalUnixSeconds) falls. Inline: the
+// date filter asks it for every entry.
+inline std::int64_t LocalDayOf(std::int64_t localSeconds) {
+    constexpr std::int64_t kSecondsPerDay = 86400;
+    const std::int64_t day = localSeconds / kSecondsPerDay;
+    return (localSeconds % kSecondsPerDay < 0) ? day - 1 : day;
+}
+
 // Factors of the size unit lists: Bytes, KB, MB, GB, TB.
 inline constexpr std::int64_t kSizeUnitFactors[] = {1, 1024, 1024LL * 1024, 1024LL * 1024 * 1024,
                                                     1024LL * 1024 * 1024 * 1024};
